@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/LimitTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Texts of a healthy frame, every channel within its range.
+std::array<QString, ChannelCount> healthyTexts()
+{
+    std::array<QString, ChannelCount> texts;
+    for (int k = 0; k < ChannelCount; ++k) {
+        texts[k] = u"0.5"_qs;
+    }
+    texts[8] = u"12.0"_qs;
+    return texts;
+}
+
+struct Case {
+    const char* name;
+    int channel;
+    const char16_t* text;
+    LimitVerdict expected;
+};
+
+constexpr Case cases[] = {
+    {"solar array at zero", 0, u"0.0", LimitVerdict::InRange},
+    {"solar array, raw 73", 0, u"2153.5", LimitVerdict::InRange},
+    {"solar array at its top", 0, u"3000.0", LimitVerdict::InRange},
+    {"solar array above", 0, u"3009.0", LimitVerdict::OutOfRange},
+    {"charge current at its bottom", 7, u"-2000.0", LimitVerdict::InRange},
+    {"charge current, raw -1", 7, u"-2040.0", LimitVerdict::OutOfRange},
+    {"battery at 6.5", 8, u"6.5", LimitVerdict::InRange},
+    {"battery at 6.4", 8, u"6.4", LimitVerdict::OutOfRange},
+    {"empty box reads 0", 8, u"", LimitVerdict::OutOfRange},
+    {"empty box reads 0, range from 0", 1, u"", LimitVerdict::InRange},
+    {"temperature below", 11, u"-30.1", LimitVerdict::OutOfRange},
+    {"RF power 2304 at top", 22, u"100.0", LimitVerdict::InRange},
+};
+
+} // namespace
+
+TEST(LimitTable, JudgesEachChannelByItsInclusiveRange)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texts = healthyTexts();
+        texts[c.channel] = QString::fromUtf16(c.text);
+        const auto verdicts = JudgeShownValues(texts);
+        EXPECT_EQ(verdicts[c.channel], c.expected);
+        EXPECT_EQ(verdicts[23], LimitVerdict::InRange);
+    }
+}
+
+TEST(LimitTable, ACalibrationReadingOutOfRangeMarksTheWholeFrame)
+{
+    for (const char16_t* calibration : {u"0.4", u"0.6", u""}) {
+        auto texts = healthyTexts();
+        texts[23] = QString::fromUtf16(calibration);
+        for (LimitVerdict verdict : JudgeShownValues(texts)) {
+            EXPECT_EQ(verdict, LimitVerdict::OutOfRange);
+        }
+    }
+    for (LimitVerdict verdict : JudgeShownValues(healthyTexts())) {
+        EXPECT_EQ(verdict, LimitVerdict::InRange);
+    }
+}

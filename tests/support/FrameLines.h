@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// A frame line as an operator copies it: "HI HI" and 24 three-digit groups, each group a
+// leading digit (1 to 9, cycling) and the two-digit raw reading of its channel.
+inline QString FrameLineWithReadings(const std::array<int, 24>& readings)
+{
+    QString line = QStringLiteral("HI HI");
+    for (int k = 0; k < 24; ++k) {
+        line += QStringLiteral(" %1%2").arg(k % 9 + 1).arg(readings[k], 2, 10, QLatin1Char('0'));
+    }
+    return line;
+}
+
+// A frame line whose every reading is the same.
+inline QString FrameLineWithReading(int reading)
+{
+    std::array<int, 24> readings;
+    readings.fill(reading);
+    return FrameLineWithReadings(readings);
+}
