@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loading/LoadHandlers.h"
+
+#include "decoding/ChannelTable.h"
+#include "loading/LogReader.h"
+#include "loading/TypedText.h"
+#include "presentation/FrameView.h"
+#include "presentation/SiblingPath.h"
+#include "windows/Form1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+void OnMenuFileOpen(Form1& form)
+{
+    Module1& module = form.module;
+    module.InputPath = form.CommonDialog1();
+    InitChannels(module);
+    form.ShowChannelTable();
+    form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
+    if (!module.InputPath.isEmpty()) {
+        LoadLogFile(form, module.InputPath);
+    }
+}
+
+void LoadLogFile(Form1& form, const QString& chosenPath)
+{
+    Module1& module = form.module;
+    const QString path = chosenPath; // the caller's text may be InputPath, which may change
+    form.SetWaitCursor(true);
+    QString error;
+    const bool scanned = ScanLogFile(module, path, error);
+    form.SetWaitCursor(false);
+
+    if (!scanned) {
+        // Nothing of the load happened: the frames, the view and the files on disk stay as
+        // they were, and, as after a cancelled dialog, the CSV stays beside the report.
+        module.InputPath.clear();
+        form.Text7->clear();
+        QMessageBox::warning(
+            &form, form.windowTitle(),
+            QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")
+                .arg(QDir::toNativeSeparators(path), error));
+        return;
+    }
+
+    const QString canonicalLog = QFileInfo(path).canonicalFilePath();
+    if (!module.LoadedLogs.contains(canonicalLog)) {
+        module.LoadedLogs.append(canonicalLog);
+    }
+    module.ReportPath = SiblingPath(path, u".info"_qs);
+    FinishLoad(form);
+}
+
+void LoadPastedText(Form1& form)
+{
+    Module1& module = form.module;
+    const QString text = form.InputBoxText();
+    module.ReportPath = u"temp.info"_qs;
+    module.InputPath = u"temp.txt"_qs;
+    ScanTypedText(module, text);
+    FinishLoad(form);
+}
+
+void OnCommand1Click(Form1& form)
+{
+    // Clearing an empty box changes nothing, and so loads nothing.
+    if (!form.Text3->document()->isEmpty()) {
+        form.Text3->clear();
+    }
+}

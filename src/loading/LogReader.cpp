@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loading/LogReader.h"
+
+#include "decoding/FrameScanner.h"
+#include "loading/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace {
+
+// Large enough to make the per-read cost vanish, small enough that a 100 MB log is never
+// held whole.
+constexpr qsizetype ChunkBytes = qsizetype(1) << 20;
+
+enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
+
+struct ByteOrderMark {
+    Encoding encoding;
+    qsizetype length;
+};
+
+ByteOrderMark detectByteOrderMark(QByteArrayView start)
+{
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        return {Encoding::Utf8, 3};
+    }
+    if (start.startsWith("\xFF\xFE")) {
+        return {Encoding::Utf16LittleEndian, 2};
+    }
+    if (start.startsWith("\xFE\xFF")) {
+        return {Encoding::Utf16BigEndian, 2};
+    }
+    return {Encoding::Utf8, 0};
+}
+
+// Cuts decoded text into lines at CR LF, CR or LF and scans each. A line that a chunk
+// boundary cuts waits in `pending` for the rest.
+class LineFeeder {
+public:
+    explicit LineFeeder(Module1& target) : module(target) {}
+
+    void feed(QStringView text)
+    {
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        if (size > 0 && afterCarriageReturn) {
+            afterCarriageReturn = false;
+            if (units[0] == u'\n') {
+                i = 1; // the LF of a CR LF that the chunk boundary split
+            }
+        }
+        qsizetype lineStart = i;
+        for (;;) {
+            // Every unit above CR is an ordinary character: one test for nearly all text.
+            while (i < size && (units[i] > u'\r' || (units[i] != u'\r' && units[i] != u'\n'))) {
+                ++i;
+            }
+            if (i == size) {
+                break;
+            }
+            scan(text.mid(lineStart, i - lineStart));
+            if (units[i] == u'\r') {
+                if (i + 1 == size) {
+                    afterCarriageReturn = true;
+                } else if (units[i + 1] == u'\n') {
+                    ++i;
+                }
+            }
+            lineStart = ++i;
+        }
+        pending.append(text.mid(lineStart));
+    }
+
+    // The last line needs no line end.
+    void finish()
+    {
+        if (!pending.isEmpty()) {
+            ScanLine(module, pending);
+            pending.truncate(0);
+        }
+    }
+
+private:
+    void scan(QStringView line)
+    {
+        if (pending.isEmpty()) {
+            ScanLine(module, line);
+            return;
+        }
+        pending.append(line);
+        ScanLine(module, pending);
+        pending.truncate(0); // keeps the storage for the next cut line
+    }
+
+    Module1& module;
+    QString pending;
+    bool afterCarriageReturn = false;
+};
+
+// How many bytes at the end of bytes begin a UTF-8 sequence that the chunk cut short.
+qsizetype incompleteUtf8Tail(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue; // a continuation byte: look further back for its lead
+        }
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// Turns bytes of one encoding into UTF-16, chunk after chunk; bytes that cannot be decoded
+// before the next chunk arrives are carried over.
+class ChunkDecoder {
+public:
+    explicit ChunkDecoder(Encoding bytesEncoding)
+        : encoding(bytesEncoding),
+          utf8(QStringConverter::Utf8,
+               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
+    {
+    }
+
+    // Decodes the complete part of bytes into text and returns the length of the tail left
+    // for the next chunk; invalid() tells whether the bytes were not valid in the encoding.
+    qsizetype decode(QByteArrayView bytes, QString& text, bool lastChunk)
+    {
+        switch (encoding) {
+        case Encoding::Windows1252:
+            text.truncate(0);
+            AppendDecodedWindows1252(text, bytes);
+            return 0;
+        case Encoding::Utf16LittleEndian:
+        case Encoding::Utf16BigEndian:
+            return decodeUtf16(bytes, text);
+        case Encoding::Utf8:
+            break;
+        }
+        const qsizetype tail = lastChunk ? 0 : incompleteUtf8Tail(bytes);
+        const QByteArrayView complete = bytes.first(bytes.size() - tail);
+        text.resize(utf8.requiredSpace(complete.size()));
+        const QChar* end = utf8.appendToBuffer(text.data(), complete);
+        text.truncate(end - text.constData());
+        return tail;
+    }
+
+    bool invalid() const { return utf8.hasError(); }
+
+private:
+    qsizetype decodeUtf16(QByteArrayView bytes, QString& text) const
+    {
+        const qsizetype units = bytes.size() / 2;
+        text.resize(units);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const bool little = encoding == Encoding::Utf16LittleEndian;
+        for (qsizetype i = 0; i < units; ++i) {
+            const unsigned first = in[2 * i];
+            const unsigned second = in[2 * i + 1];
+            out[i] = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+        }
+        return bytes.size() % 2;
+    }
+
+    Encoding encoding;
+    QStringDecoder utf8;
+};
+
+enum class PassResult { Done, NotUtf8, ReadFailed };
+
+// Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
+// and the pass gives up at the first byte that is not valid UTF-8.
+PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed,
+                    QString& error)
+{
+    ChunkDecoder decoder(encoding);
+    LineFeeder feeder(module);
+    QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
+    QString text;
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        if (read < 0) {
+            error = device.errorString();
+            return PassResult::ReadFailed;
+        }
+        const bool lastChunk = read == 0 || device.atEnd();
+        const QByteArrayView chunk(bytes.constData(), carried + read);
+        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
+        if (guessed && decoder.invalid()) {
+            return PassResult::NotUtf8;
+        }
+        feeder.feed(text);
+        std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
+        carried = tail;
+        if (lastChunk) {
+            feeder.finish();
+            return PassResult::Done;
+        }
+    }
+}
+
+bool scanDevice(Module1& module, QIODevice& device, QString& error)
+{
+    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    device.skip(mark.length);
+
+    // The load works on a copy, so that a log that fails half way leaves the frames as
+    // they were.
+    Module1 scanned = module;
+    scanned.FrameCount = 0;
+    PassResult result = scanPass(scanned, device, mark.encoding, mark.length == 0, error);
+    if (result == PassResult::NotUtf8) {
+        // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start.
+        if (!device.seek(0)) {
+            error = device.errorString();
+            return false;
+        }
+        scanned = module;
+        scanned.FrameCount = 0;
+        result = scanPass(scanned, device, Encoding::Windows1252, false, error);
+    }
+    if (result != PassResult::Done) {
+        return false;
+    }
+    module = std::move(scanned);
+    return true;
+}
+
+} // namespace
+
+bool ScanLog(Module1& module, QIODevice& device, QString& error)
+{
+    return scanDevice(module, device, error);
+}
+
+bool ScanLogFile(Module1& module, const QString& path, QString& error)
+{
+    if (QFileInfo(path).isDir()) {
+        error = QCoreApplication::translate("LogReader", "it is a folder, not a file");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    return scanDevice(module, file, error);
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/FileChooser.h"
+
+#include <QFileDialog>
+
+void ConfigureLogFileDialog(QFileDialog& dialog)
+{
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog matches name patterns in any letter case (".TXT" too) on every
+    // platform, and lets the shown filter names differ from their patterns: the trailing
+    // parentheses hold the pattern, and hidden details show only the name before them.
+    // "*" also lists files without any extension, which "*.*" would hide.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({QStringLiteral("Log Files (Text Files (*.txt) (*.txt)"),
+                           QStringLiteral("All Files (*.*) (*)")});
+    dialog.selectNameFilter(dialog.nameFilters().front());
+}
+
+QString ChooseLogFile(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    ConfigureLogFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().front();
+}

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loading/LogReader.h"
+
+#include "../support/FrameLines.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(KELVORY_FIXTURES "/") + QLatin1String(name);
+}
+
+struct FixtureCase {
+    const char* file;
+    int frames;
+    double firstSolarArray; // channel 0 of frame 1
+    double firstPanel;      // channel 1 of frame 1
+};
+
+constexpr FixtureCase fixtureCases[] = {
+    {"pass-17-frames.log", 17, 2153.5, 610},
+    {"pass-cr-only.log", 2, 2153.5, 610},
+    {"pass-utf8-slashed-zero.log", 1, 0, 1770},
+    {"pass-cp1252-slashed-zero.log", 1, 0, 1770},
+    {"pass-utf16le.log", 1, 29.5 * 76, 1970 - 20 * 71},
+};
+
+class LogFiles : public testing::Test {
+protected:
+    QString write(const char* name, const QByteArray& bytes)
+    {
+        const QString path = directory.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    int framesIn(const QByteArray& bytes)
+    {
+        Module1 module;
+        QString error;
+        EXPECT_TRUE(ScanLogFile(module, write("log.txt", bytes), error)) << error.toStdString();
+        return module.FrameCount;
+    }
+
+    QTemporaryDir directory;
+};
+
+} // namespace
+
+TEST(LogReader, FindsTheFramesOfEachFixture)
+{
+    for (const FixtureCase& c : fixtureCases) {
+        SCOPED_TRACE(c.file);
+        Module1 module;
+        QString error;
+        ASSERT_TRUE(ScanLogFile(module, fixture(c.file), error)) << error.toStdString();
+        EXPECT_EQ(module.FrameCount, c.frames);
+        EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], c.firstSolarArray);
+        EXPECT_DOUBLE_EQ(module.Frames(1).Values[1], c.firstPanel);
+    }
+}
+
+TEST(LogReader, KeepsTheFramesInFileOrder)
+{
+    Module1 module;
+    QString error;
+    ASSERT_TRUE(ScanLogFile(module, fixture("pass-17-frames.log"), error));
+    for (int i = 1; i <= 17; ++i) {
+        EXPECT_DOUBLE_EQ(module.Frames(i).Values[0], 29.5 * ((73 + i - 1) % 100)) << i;
+    }
+}
+
+TEST_F(LogFiles, EndsLinesAtCrLfAtCrAndAtLf)
+{
+    const QByteArray frame = FrameLineWithReading(42).toLatin1();
+    EXPECT_EQ(framesIn(frame + "\n" + frame + "\n"), 2);
+    EXPECT_EQ(framesIn(frame + "\r\n" + frame + "\r" + frame + "\n" + frame), 4);
+    EXPECT_EQ(framesIn(frame + "\n\r" + frame), 2); // LF, then CR: two line ends
+    EXPECT_EQ(framesIn(frame), 1);                  // no line end at all
+    EXPECT_EQ(framesIn(QByteArray()), 0);           // empty log
+    EXPECT_EQ(framesIn("\r\n\r\n"), 0);
+}
+
+TEST_F(LogFiles, LinesAndCharactersCutByTheReadChunksStayWhole)
+{
+    constexpr qsizetype chunk = qsizetype(1) << 20;
+    const QByteArray frame = FrameLineWithReading(42).toLatin1();
+    QByteArray slashed = FrameLineWithReading(40).toUtf8();
+    slashed.replace("40", "4\xC3\x98"); // each field "40" as "4Ø" in UTF-8
+
+    // A CR LF split by the chunk boundary is one line end, and a frame line cut by it
+    // is read whole; so is a two-byte character.
+    for (const QByteArray& line : {frame, slashed}) {
+        for (qsizetype offset = -3; offset <= 3; ++offset) {
+            QByteArray bytes(chunk + offset - 40, 'x');
+            bytes += "\r\n" + line + "\r\n" + frame;
+            EXPECT_EQ(framesIn(bytes), 2) << offset;
+        }
+    }
+}
+
+TEST_F(LogFiles, ALogThatIsNotUtf8IsReadAsWindows1252FromTheStart)
+{
+    // Valid UTF-8 for the first megabyte, then a Windows-1252 slashed zero (byte 0xD8).
+    const QByteArray frame = FrameLineWithReading(42).toLatin1();
+    QByteArray bytes;
+    while (bytes.size() < (2 << 20)) {
+        bytes += frame + "\r\n";
+    }
+    QByteArray cp1252Frame = FrameLineWithReading(40).toLatin1();
+    cp1252Frame.replace("40", "4\xD8");
+    const int leading = int(bytes.size() / (frame.size() + 2));
+    bytes += cp1252Frame + "\r\n";
+
+    Module1 module;
+    QString error;
+    ASSERT_TRUE(ScanLogFile(module, write("cp1252.log", bytes), error));
+    EXPECT_EQ(module.FrameCount, leading + 1);
+    EXPECT_DOUBLE_EQ(module.Frames(leading + 1).Values[0], 29.5 * 40);
+}
+
+TEST_F(LogFiles, ByteOrderMarksChooseTheEncoding)
+{
+    const QString frame = FrameLineWithReading(40).replace(u"40"_qs, u"4\u00D8"_qs);
+    const QByteArray utf8 = "\xEF\xBB\xBF" + frame.toUtf8() + "\r\n";
+    QByteArray utf16be = "\xFE\xFF";
+    for (QChar c : frame) {
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    for (const QByteArray& bytes : {utf8, utf16be}) {
+        Module1 module;
+        QString error;
+        ASSERT_TRUE(ScanLogFile(module, write("bom.log", bytes), error));
+        ASSERT_EQ(module.FrameCount, 1);
+        EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], 29.5 * 40);
+    }
+}
+
+TEST_F(LogFiles, ALogThatCannotBeReadLeavesTheFramesAsTheyWere)
+{
+    Module1 module;
+    module.FrameCount = 3;
+    module.Frames(1).FrameText = u"earlier"_qs;
+    QString error;
+
+    EXPECT_FALSE(ScanLogFile(module, directory.filePath(u"missing.txt"_qs), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ScanLogFile(module, directory.path(), error)); // a folder
+    EXPECT_FALSE(error.isEmpty());
+
+    // A device that fails after its first megabyte, half way through the frames.
+    class FailingDevice : public QBuffer {
+    public:
+        using QBuffer::QBuffer;
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override
+        {
+            return pos() > 0 ? -1 : QBuffer::readData(data, maxSize);
+        }
+    };
+    QByteArray bytes;
+    while (bytes.size() < (3 << 20)) {
+        bytes += FrameLineWithReading(42).toLatin1() + "\r\n";
+    }
+    FailingDevice device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ScanLog(module, device, error));
+
+    EXPECT_EQ(module.FrameCount, 3);
+    EXPECT_EQ(module.Frames(1).FrameText, u"earlier"_qs);
+}

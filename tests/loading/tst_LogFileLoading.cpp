@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoadingTestKit.h"
+#include "WindowTestKit.h"
+#include "loading/LoadHandlers.h"
+#include "windows/LegacyScrollBar.h"
+#include "windows/Notices.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+using namespace WindowTestKit;
+using namespace LoadingTestKit;
+
+namespace {
+
+QByteArray LogOf(int frames, const QByteArray& lineEnd = "\r\n")
+{
+    QByteArray bytes = "log of a pass" + lineEnd;
+    for (int frame = 1; frame <= frames; ++frame) {
+        bytes += FrameLine(VariedFields(frame)).toLatin1() + lineEnd + "QSB" + lineEnd;
+    }
+    return bytes;
+}
+
+// Chooses path in File, Open.
+void Open(Form1& form, const QString& path)
+{
+    form.CommonDialog1 = [path] {
+        return path;
+    };
+    form.MenuFileOpen->trigger();
+}
+
+} // namespace
+
+class TestLogFileLoading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init() { scratch = std::make_unique<ScratchDirectory>(); }
+    void cleanup() { scratch.reset(); }
+
+    void opensALogAndWritesBesideIt();
+    void lineEndsOfEveryKind_data();
+    void lineEndsOfEveryKind();
+    void cancellingKeepsTheLoad();
+    void aLogThatCannotBeReadChangesNothing_data();
+    void aLogThatCannotBeReadChangesNothing();
+    void outputsNeverReplaceTheLog_data();
+    void outputsNeverReplaceTheLog();
+    void aPathWithoutAPointGetsTheExtensionAppended();
+    void anOutputThatCannotBeWrittenIsToldOnce();
+    void typedTextAfterAFileWritesTheTemporaryFilesHere();
+
+private:
+    QString InScratch(const QString& name) const { return scratch->path() + u'/' + name; }
+    std::unique_ptr<ScratchDirectory> scratch;
+};
+
+void TestLogFileLoading::opensALogAndWritesBesideIt()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(17));
+    Open(form, log);
+
+    QCOMPARE(form.module.FrameCount, 17);
+    QCOMPARE(form.Text7->text(), log);
+    QCOMPARE(form.Text2->text(), u"#1 / 17"_qs);
+    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(1)));
+    QCOMPARE(form.module.ReportPath, InScratch(u"pass1.info"_qs));
+    QCOMPARE(form.module.CsvPath, InScratch(u"pass1.csv"_qs));
+
+    const QByteArray report = ContentOf(InScratch(u"pass1.info"_qs));
+    QVERIFY(report.startsWith("\r\n" + QByteArray(46, '-') + "\r\n"));
+    QCOMPARE(report.count("\r\n"), 26);
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 18);
+    QCOMPARE(ContentOf(log), LogOf(17));
+}
+
+void TestLogFileLoading::lineEndsOfEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("frames");
+    QTest::addRow("CR LF") << LogOf(3) << 3;
+    QTest::addRow("CR") << LogOf(3, "\r") << 3;
+    QTest::addRow("LF") << LogOf(3, "\n") << 3;
+    QTest::addRow("last line without a line end") << LogOf(3).chopped(2) << 3;
+    QTest::addRow("empty") << QByteArray() << 0;
+}
+
+void TestLogFileLoading::lineEndsOfEveryKind()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, frames);
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, bytes);
+    Open(form, log);
+    QCOMPARE(form.module.FrameCount, frames);
+    QCOMPARE(form.Text2->text(), u"#1 / %1"_qs.arg(frames));
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), frames + 1);
+}
+
+void TestLogFileLoading::cancellingKeepsTheLoad()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(5));
+    Open(form, log);
+    const QString valueOfChannel4 = form.Text1[4]->text();
+
+    Open(form, QString());
+    QCOMPARE(form.module.FrameCount, 5);
+    QCOMPARE(form.module.InputPath, QString());
+    QCOMPARE(form.Text7->text(), QString());
+    QCOMPARE(form.module.ReportPath, InScratch(u"pass1.info"_qs));
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(form.Text1[k]->text(), QString());
+    }
+    QCOMPARE(form.Text1[4]->text(), valueOfChannel4);
+
+    // The next frame shown keeps the CSV beside the report of the frames on screen.
+    QFile::remove(InScratch(u"pass1.csv"_qs));
+    form.HScroll1->SetValue(2);
+    QCOMPARE(form.module.CsvPath, InScratch(u"pass1.csv"_qs));
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 6);
+}
+
+void TestLogFileLoading::aLogThatCannotBeReadChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("missing") << u"missing.txt"_qs;
+    QTest::addRow("a folder") << u"folder.txt"_qs;
+}
+
+void TestLogFileLoading::aLogThatCannotBeReadChangesNothing()
+{
+    QFETCH(QString, name);
+    QDir(scratch->path()).mkdir(u"folder.txt"_qs);
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(5));
+    Open(form, log);
+    form.HScroll1->SetValue(3);
+    const QByteArray report = ContentOf(InScratch(u"pass1.info"_qs));
+
+    QString message;
+    AnswerNextMessageBox(&message);
+    Open(form, InScratch(name));
+
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QCOMPARE(form.module.FrameCount, 5);
+    QCOMPARE(form.module.ReportPath, InScratch(u"pass1.info"_qs));
+    QCOMPARE(form.Text2->text(), u"#3 / 5"_qs);
+    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(3)));
+    QCOMPARE(ContentOf(InScratch(u"pass1.info"_qs)), report);
+    QVERIFY(!QFile::exists(InScratch(u"missing.info"_qs)));
+    QVERIFY(!QFile::exists(InScratch(u"folder.csv"_qs)));
+}
+
+void TestLogFileLoading::outputsNeverReplaceTheLog_data()
+{
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("reportName");
+    QTest::addColumn<QString>("csvName");
+    QTest::addRow("a log named like the CSV")
+        << u"pass1.csv"_qs << u"pass1.info"_qs << u"pass1.csv.csv"_qs;
+    QTest::addRow("a log named like the report")
+        << u"pass1.info"_qs << u"pass1.info.info"_qs << u"pass1.csv"_qs;
+}
+
+void TestLogFileLoading::outputsNeverReplaceTheLog()
+{
+    QFETCH(QString, logName);
+    QFETCH(QString, reportName);
+    QFETCH(QString, csvName);
+    Form1 form;
+    const QString log = InScratch(logName);
+    WriteFile(log, LogOf(4));
+    Open(form, log);
+
+    QCOMPARE(ContentOf(log), LogOf(4));
+    QCOMPARE(ContentOf(InScratch(reportName)).count("\r\n"), 26);
+    QCOMPARE(ContentOf(InScratch(csvName)).count("\r\n"), 5);
+    QCOMPARE(form.OutputNotices->ShownCount(), 1);
+    QVERIFY(form.OutputNotices->LastShown().contains(InScratch(logName + logName.mid(5))));
+
+    // Told once, not on every frame shown; a cancelled dialog keeps the log safe too.
+    form.HScroll1->SetValue(2);
+    Open(form, QString());
+    form.HScroll1->SetValue(3);
+    QCOMPARE(ContentOf(log), LogOf(4));
+    QCOMPARE(form.OutputNotices->ShownCount(), 1);
+}
+
+void TestLogFileLoading::aPathWithoutAPointGetsTheExtensionAppended()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1"_qs);
+    WriteFile(log, LogOf(2));
+    Open(form, log);
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 3);
+    QVERIFY(QFile::exists(InScratch(u"pass1.info"_qs)));
+    QCOMPARE(ContentOf(log), LogOf(2));
+}
+
+void TestLogFileLoading::anOutputThatCannotBeWrittenIsToldOnce()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(3));
+    QDir(scratch->path()).mkdir(u"pass1.csv"_qs); // a folder where the CSV should go
+    Open(form, log);
+
+    QCOMPARE(form.module.FrameCount, 3); // the load goes on
+    QCOMPARE(form.Text2->text(), u"#1 / 3"_qs);
+    QVERIFY(QFile::exists(InScratch(u"pass1.info"_qs)));
+    QCOMPARE(form.OutputNotices->ShownCount(), 1);
+    QVERIFY(form.OutputNotices->LastShown().contains(u"pass1.csv"_qs));
+    form.HScroll1->SetValue(2);
+    form.HScroll1->SetValue(3);
+    QCOMPARE(form.OutputNotices->ShownCount(), 1);
+
+    // Once the CSV can be written again, a later failure is told again.
+    QDir(scratch->path()).rmdir(u"pass1.csv"_qs);
+    form.HScroll1->SetValue(2);
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 4);
+    QFile::remove(InScratch(u"pass1.csv"_qs));
+    QDir(scratch->path()).mkdir(u"pass1.csv"_qs);
+    form.HScroll1->SetValue(1);
+    QCOMPARE(form.OutputNotices->ShownCount(), 2);
+}
+
+void TestLogFileLoading::typedTextAfterAFileWritesTheTemporaryFilesHere()
+{
+    QTemporaryDir logFolder;
+    const QString log = logFolder.filePath(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(3));
+    Form1 form;
+    Open(form, log);
+    QVERIFY(QFile::exists(logFolder.filePath(u"pass1.csv"_qs)));
+
+    form.Text3->insertPlainText(FrameLine(VariedFields(9)));
+    QCOMPARE(form.module.FrameCount, 1);
+    QCOMPARE(form.Text7->text(), log); // the path of the log stays shown
+    QCOMPARE(ContentOf(InScratch(u"temp.csv"_qs)).count("\r\n"), 2);
+    QVERIFY(
+        ContentOf(InScratch(u"temp.info"_qs)).startsWith(FrameLine(VariedFields(9)).toLatin1()));
+    QVERIFY(!QFile::exists(logFolder.filePath(u"temp.csv"_qs)));
+    QCOMPARE(ContentOf(logFolder.filePath(u"pass1.csv"_qs)).count("\r\n"), 4);
+}
+
+QTEST_MAIN(TestLogFileLoading)
+#include "tst_LogFileLoading.moc"
