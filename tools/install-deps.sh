@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev
           fonts-liberation2 qt6-qpa-plugins)
 case "$purpose" in
     test) packages+=(libgtest-dev locales desktop-file-utils appstream) ;;
-    bench) packages+=(libbenchmark-dev time) ;;
+    bench) packages+=(libbenchmark-dev bc) ;;
 esac
 
 missing=()

@@ -15,41 +15,82 @@ constexpr int MaxDecimals = 20;
 // Large enough for the integer digits of the largest double, the point and the decimals.
 using FixedBuffer = std::array<char, 400>;
 
+// A finite value written with 15 significant digits: its sign, the digits, and the power
+// of ten of the first digit.
+struct SignificantText {
+    bool negative = false;
+    char digits[SignificantDigits];
+    int exponent = 0;
+};
+
+// Reads "-d.ddde+XX" (any number of digits, up to 15) into text, padding with zeros.
+void readScientific(std::string_view scientific, SignificantText& text)
+{
+    text.negative = scientific.front() == '-';
+    if (text.negative) {
+        scientific.remove_prefix(1);
+    }
+    const std::size_t exponentAt = scientific.find('e');
+    const char* exponentText = scientific.data() + exponentAt + 1;
+    if (*exponentText == '+') {
+        ++exponentText; // from_chars takes no plus sign
+    }
+    std::from_chars(exponentText, scientific.data() + scientific.size(), text.exponent);
+
+    std::fill(std::begin(text.digits), std::end(text.digits), '0');
+    text.digits[0] = scientific[0];
+    if (exponentAt > 2) {
+        std::copy(scientific.data() + 2, scientific.data() + exponentAt, text.digits + 1);
+    }
+}
+
+SignificantText significantText(double value)
+{
+    char scientific[40];
+    SignificantText text;
+    // The shortest text that reads back as the value is several times quicker to get. When
+    // it has at most 15 digits it is, padded with zeros, also the value correctly rounded
+    // to 15 digits: it lies within half a unit in the last place of the double, and that
+    // is less than half a step of the 15-digit grid.
+    const auto shortest = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                        std::chars_format::scientific);
+    const std::string_view shortText(scientific, std::size_t(shortest.ptr - scientific));
+    const std::size_t mantissaLength = shortText.find('e') - (shortText.front() == '-');
+    const std::size_t digitCount = mantissaLength > 1 ? mantissaLength - 1 : 1; // less the point
+    if (digitCount <= std::size_t(SignificantDigits)) {
+        readScientific(shortText, text);
+        return text;
+    }
+    const auto rounded = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                       std::chars_format::scientific, SignificantDigits - 1);
+    readScientific(std::string_view(scientific, std::size_t(rounded.ptr - scientific)), text);
+    return text;
+}
+
 // Writes the fixed-point text of a finite value into buffer and returns its length.
 std::size_t formatFinite(FixedBuffer& buffer, double value, int decimals)
 {
-    // "-d.dddddddddddddde+XX": the 15 significant digits the rounding starts from.
-    char scientific[40];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                       std::chars_format::scientific, SignificantDigits - 1);
-    std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
-
-    const bool negative = text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
-    }
-    const std::size_t exponentAt = text.find('e');
-    int exponent = 0;
-    std::from_chars(text.data() + exponentAt + (text[exponentAt + 1] == '+' ? 2 : 1),
-                    text.data() + text.size(), exponent);
-
-    char mantissa[SignificantDigits];
-    mantissa[0] = text[0];
-    std::copy_n(text.data() + 2, SignificantDigits - 1, mantissa + 1);
+    const SignificantText significant = significantText(value);
+    const bool negative = significant.negative;
+    const int exponent = significant.exponent;
+    const char* mantissa = significant.digits;
 
     // Lay the digits out as integer digits followed by decimals + 1 fraction digits (the
     // last one decides the rounding), padding with zeros on either side.
     const int integerDigits = std::max(exponent + 1, 1);
     const int totalDigits = integerDigits + decimals + 1;
     const int firstMantissaAt = integerDigits - (exponent + 1); // where mantissa[0] lands
-    char digits[std::tuple_size_v<FixedBuffer>];
-    for (int i = 0; i < totalDigits; ++i) {
+    const auto digitAt = [&](int i) {
         const int m = i - firstMantissaAt;
-        digits[i] = (m >= 0 && m < SignificantDigits) ? mantissa[m] : '0';
+        return (m >= 0 && m < SignificantDigits) ? mantissa[m] : '0';
+    };
+    const int kept = totalDigits - 1;
+    char digits[std::tuple_size_v<FixedBuffer>];
+    for (int i = 0; i < kept; ++i) {
+        digits[i] = digitAt(i);
     }
 
-    int kept = totalDigits - 1;
-    bool carry = digits[kept] >= '5';
+    bool carry = digitAt(kept) >= '5';
     for (int i = kept - 1; carry && i >= 0; --i) {
         carry = digits[i] == '9';
         digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);

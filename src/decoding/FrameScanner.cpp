@@ -3,55 +3,11 @@
 
 #include "decoding/Calibration.h"
 #include "decoding/LeadingNumber.h"
+#include "decoding/LineNormaliser.h"
 
-#include <QChar>
+#include <algorithm>
 
 namespace {
-
-constexpr char16_t SlashedZero = u'\u00D8'; // "Ø", how many operators write a zero
-
-// Upper-cases one UTF-16 unit outside ASCII into exactly one unit. Surrogates are left to
-// the caller, which maps the pair as one character.
-char16_t upperCaseUnit(char16_t c)
-{
-    const char32_t upper = QChar::toUpper(static_cast<char32_t>(c));
-    return QChar::requiresSurrogates(upper) ? c : static_cast<char16_t>(upper);
-}
-
-// Writes the normalised form of raw into out (which must hold raw.size() units) and
-// returns its length. Plain ASCII, the bulk of any log, takes the short branch.
-qsizetype normalise(QStringView raw, char16_t* out)
-{
-    const char16_t* in = raw.utf16();
-    const qsizetype size = raw.size();
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        char16_t c = in[i];
-        if (c < 0x80) {
-            if (c == u' ') {
-                continue;
-            }
-            if (static_cast<char16_t>(c - u'a') < 26) {
-                c = static_cast<char16_t>(c - (u'a' - u'A'));
-            }
-            out[length++] = c;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
-            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, in[i + 1]));
-            if (QChar::requiresSurrogates(upper)) {
-                out[length++] = QChar::highSurrogate(upper);
-                out[length++] = QChar::lowSurrogate(upper);
-            } else {
-                out[length++] = c;
-                out[length++] = in[i + 1];
-            }
-            ++i;
-        } else {
-            const char16_t upper = upperCaseUnit(c);
-            out[length++] = upper == SlashedZero ? u'0' : upper;
-        }
-    }
-    return length;
-}
 
 // The two characters of channel k's raw field: positions 6 + 3k and 7 + 3k, from 1.
 QStringView rawField(QStringView line, int channel)
@@ -95,9 +51,11 @@ bool IsFrameLine(QStringView normalisedLine)
 void ScanLine(Module1& module, QStringView raw)
 {
     QString& line = module.CurrentLine;
-    line.resize(raw.size()); // keeps its storage when it shrinks, so short lines allocate nothing
-    const qsizetype length = normalise(raw, reinterpret_cast<char16_t*>(line.data()));
-    line.truncate(length);
+    if (line.capacity() < raw.size() || line.isDetached() == false) {
+        line.reserve(std::max<qsizetype>(raw.size(), 128));
+    }
+    // Normalising never lengthens a line, so it fits the storage the line already has.
+    line.resize(NormaliseLine(raw, reinterpret_cast<char16_t*>(line.data())));
 
     if (IsFrameLine(line)) {
         ++module.FrameCount;

@@ -9,7 +9,12 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,6 +43,30 @@ ByteOrderMark detectByteOrderMark(QByteArrayView start)
     return {Encoding::Utf8, 0};
 }
 
+// The first CR or LF at or after from, or size when there is none. Eight units at a time
+// where the processor allows: this search sees every character of the log.
+qsizetype findLineEnd(const char16_t* units, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi16(block, carriageReturn), _mm_cmpeq_epi16(block, lineFeed));
+        const int mask = _mm_movemask_epi8(ends);
+        if (mask != 0) {
+            return i + std::countr_zero(unsigned(mask)) / 2;
+        }
+    }
+#endif
+    while (i < size && units[i] != u'\r' && units[i] != u'\n') {
+        ++i;
+    }
+    return i;
+}
+
 // Cuts decoded text into lines at CR LF, CR or LF and scans each. A line that a chunk
 // boundary cuts waits in `pending` for the rest.
 class LineFeeder {
@@ -57,10 +86,7 @@ public:
         }
         qsizetype lineStart = i;
         for (;;) {
-            // Every unit above CR is an ordinary character: one test for nearly all text.
-            while (i < size && (units[i] > u'\r' || (units[i] != u'\r' && units[i] != u'\n'))) {
-                ++i;
-            }
+            i = findLineEnd(units, i, size);
             if (i == size) {
                 break;
             }

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoding/FrameScanner.h"
 
+#include "decoding/LineNormaliser.h"
+
 #include "../support/FrameLines.h"
+
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +150,45 @@ TEST(FrameScanner, KeepsEveryFrameOfALoadBeyondAHundred)
     EXPECT_EQ(module.Frames(250).Values[0], 29.5 * 49);
     EXPECT_EQ(module.Frames(101).Values[0], 0);
     EXPECT_EQ(module.Frames(100).Values[0], 29.5 * 99);
+}
+
+TEST(LineNormaliser, AgreesWithOneCharacterAtATimeOverMixedText)
+{
+    // The block path takes eight ASCII units at a time; lines mixing every kind of
+    // character at every offset must come out as the plain definition gives them.
+    QStringList characters;
+    for (QChar c : u"hiHI 0123456789azAZ{}`@ \t\u00F8\u00D8\u00DF\u00E4\u00FF\u00A0\u0416"_qs) {
+        characters << QString(c);
+    }
+    characters << u"\U00010428"_qs << QString(QChar(0xD800)) << QString(QChar(0xDC28));
+    std::uint64_t state = 88172645463325252u;
+    for (int line = 0; line < 20000; ++line) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        QString raw;
+        const int length = int(state % 90);
+        for (int i = 0; i < length; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            raw += characters[qsizetype(state % std::uint64_t(characters.size()))];
+        }
+
+        QString expected;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QChar c = raw[i];
+            if (c.isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate()) {
+                const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, raw[i + 1]));
+                expected += QString::fromUcs4(&upper, 1);
+                ++i;
+            } else if (c != u' ') {
+                const QChar upper = c.toUpper();
+                expected += upper == u'\u00D8' ? QChar(u'0') : upper;
+            }
+        }
+        std::vector<char16_t> out(std::size_t(raw.size()) + 1);
+        const qsizetype written = NormaliseLine(raw, out.data());
+        ASSERT_EQ(QString::fromUtf16(out.data(), written), expected) << line;
+    }
 }
