@@ -22,12 +22,15 @@ int main(int argc, char* argv[])
     const QStringList noise = BenchNoiseLines();
     QByteArrayList noiseBytes;
     qint64 noiseLength = 0;
-    for (const QString& line : noise) {
-        noiseBytes << line.toUtf8() + "\r\n";
-        noiseLength += noiseBytes.back().size();
+    // Pairs of noise texts on one line: a recorded pass averages some 80 characters a line.
+    for (int a = 0; a < noise.size(); ++a) {
+        for (int b = 0; b < noise.size(); ++b) {
+            noiseBytes << (noise[a] + u"   "_qs + noise[b]).toUtf8() + "\r\n";
+            noiseLength += noiseBytes.back().size();
+        }
     }
     QByteArray frameBytes = BenchFrameLine(1, true).toUtf8() + "\r\n";
-    const double averageNoise = double(noiseLength) / noise.size();
+    const double averageNoise = double(noiseLength) / double(noiseBytes.size());
     // Noise lines between frames so that the frames spread over the whole log.
     const qint64 noisePerFrame =
         qint64((double(targetBytes) - double(frames) * frameBytes.size()) / averageNoise / frames);

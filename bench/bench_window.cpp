@@ -33,23 +33,19 @@ double PeakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// About 1 MB in 12,000 lines, 100 of them frames, as a long pasted pass.
 QString OneMegabyteOfText()
 {
     const QStringList noise = BenchNoiseLines();
     QStringList lines;
-    int frames = 0;
     for (int i = 0; i < 12000; ++i) {
-        if (i % 120 == 60 && frames < 100) {
-            lines << BenchFrameLine(i, frames++ % 2 == 0);
+        if (i % 120 == 60) {
+            lines << BenchFrameLine(i, i % 240 == 60);
         } else {
-            lines << noise[i % noise.size()] + QStringLiteral("  %1").arg(i);
+            lines << noise[i % noise.size()] + u"    --    "_qs + noise[(i / noise.size()) % noise.size()];
         }
     }
-    QString text = lines.join(u'\n');
-    while (text.size() < 1000 * 1000) {
-        text += u"\n"_qs + noise[0];
-    }
-    return text;
+    return lines.join(u'\n');
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/Fonts.h"
+#include "windows/Form1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvory"));
+    QApplication::setApplicationVersion(QStringLiteral(KELVORY_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvory-icon.png")));
+    InstallFontSubstitutes();
+
+    Form1 window;
+    window.show();
+    return QApplication::exec();
+}

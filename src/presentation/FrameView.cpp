@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "presentation/FrameView.h"
+
+#include "decoding/FixedPoint.h"
+#include "decoding/LimitCheck.h"
+#include "presentation/ChannelSelection.h"
+#include "presentation/OutputFiles.h"
+#include "windows/Form1.h"
+#include "windows/LegacyScrollBar.h"
+#include "windows/OptionArray.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+QString CounterText(int position, int frameCount)
+{
+    return u'#' + QString::number(position) + QStringLiteral(" / ") + QString::number(frameCount);
+}
+
+void ShowFrame(Form1& form, int n)
+{
+    const FrameRecord& record = form.module.Frames(n);
+    form.Text6->setText(record.FrameText);
+    form.Text6->home(false);
+    for (int k = 0; k < ChannelCount; ++k) {
+        form.Text1[k]->setText(ShownValueText(record.Values[k]));
+    }
+    if (form.Check1->isChecked()) {
+        CheckLimits(form);
+    }
+    WriteReport(form);
+    WriteCsv(form);
+}
+
+void OnHScroll1Change(Form1& form)
+{
+    const int position = form.HScroll1->Value();
+    form.Text2->setText(CounterText(position, form.module.FrameCount));
+    if (position > 0) {
+        ShowFrame(form, position);
+    }
+}
+
+void FinishLoad(Form1& form)
+{
+    form.HScroll1->setEnabled(true);
+    form.Text2->setText(CounterText(form.HScroll1->Value(), form.module.FrameCount));
+    // A position beyond the new range moves to its end, and the change handler shows that
+    // frame before SetMax returns.
+    form.HScroll1->SetMax(form.module.FrameCount);
+    const int position = form.HScroll1->Value();
+    if (position > 0) {
+        ShowFrame(form, position);
+    }
+    // Raises SelectChannel(1) only when another channel was selected, which also takes
+    // away the limit colours.
+    form.Option1->Select(1);
+    PlotChannel(form, 1);
+}

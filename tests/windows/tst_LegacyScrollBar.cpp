@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowTestKit.h"
+#include "windows/LegacyScrollBar.h"
+
+#include <QSignalSpy>
+
+using namespace WindowTestKit;
+
+namespace {
+
+QList<int> PositionsReported(const QSignalSpy& spy)
+{
+    QList<int> positions;
+    for (const QList<QVariant>& arguments : spy) {
+        positions << arguments.at(0).toInt();
+    }
+    return positions;
+}
+
+} // namespace
+
+class TestLegacyScrollBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clicksMoveTowardsTheMaximum_data();
+    void clicksMoveTowardsTheMaximum();
+    void newMaximumMovesThePositionWithinTheCall_data();
+    void newMaximumMovesThePositionWithinTheCall();
+    void draggingReportsOnlyOnRelease();
+};
+
+void TestLegacyScrollBar::clicksMoveTowardsTheMaximum_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QList<int>>("notices");
+
+    const int left = QStyle::SC_ScrollBarSubLine;
+    const int right = QStyle::SC_ScrollBarAddLine;
+    QTest::addRow("range 1..0, right arrow from 1") << 0 << 1 << right << QList<int>{0};
+    QTest::addRow("range 1..0, left arrow from 0") << 0 << 0 << left << QList<int>{1};
+    QTest::addRow("range 1..0, right arrow at 0") << 0 << 0 << right << QList<int>{};
+    QTest::addRow("range 1..0, track from 1")
+        << 0 << 1 << int(QStyle::SC_ScrollBarAddPage) << QList<int>{0};
+    QTest::addRow("range 1..17, right arrow") << 17 << 5 << right << QList<int>{6};
+    QTest::addRow("range 1..17, left arrow") << 17 << 5 << left << QList<int>{4};
+    QTest::addRow("range 1..17, track right of the thumb")
+        << 17 << 5 << int(QStyle::SC_ScrollBarAddPage) << QList<int>{6};
+    QTest::addRow("range 1..17, track left of the thumb")
+        << 17 << 5 << int(QStyle::SC_ScrollBarSubPage) << QList<int>{4};
+    QTest::addRow("range 1..17, left arrow at 1") << 17 << 1 << left << QList<int>{};
+}
+
+void TestLegacyScrollBar::clicksMoveTowardsTheMaximum()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, start);
+    QFETCH(int, part);
+    QFETCH(QList<int>, notices);
+
+    LegacyScrollBar bar;
+    bar.resize(81, 25);
+    bar.SetMax(maximum);
+    bar.SetValue(start);
+    QCOMPARE(bar.Value(), start);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    QSignalSpy spy(&bar, &LegacyScrollBar::changed);
+    ClickPart(&bar, static_cast<QStyle::SubControl>(part));
+    QCOMPARE(PositionsReported(spy), notices);
+    QCOMPARE(bar.Value(), notices.isEmpty() ? start : notices.last());
+}
+
+void TestLegacyScrollBar::newMaximumMovesThePositionWithinTheCall_data()
+{
+    QTest::addColumn<int>("firstMaximum");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("newMaximum");
+    QTest::addColumn<QList<int>>("notices");
+
+    QTest::addRow("shorter range moves 10 to its end") << 17 << 10 << 3 << QList<int>{3};
+    QTest::addRow("range 1..0 moves 10 to 1") << 17 << 10 << 0 << QList<int>{1};
+    QTest::addRow("range 1..0 keeps 1 without notice") << 17 << 1 << 0 << QList<int>{};
+    QTest::addRow("range 1..0 keeps 0") << 0 << 0 << 0 << QList<int>{};
+    QTest::addRow("range 1..5 moves 0 to 1") << 0 << 0 << 5 << QList<int>{1};
+    QTest::addRow("longer range keeps 2") << 3 << 2 << 17 << QList<int>{};
+}
+
+void TestLegacyScrollBar::newMaximumMovesThePositionWithinTheCall()
+{
+    QFETCH(int, firstMaximum);
+    QFETCH(int, start);
+    QFETCH(int, newMaximum);
+    QFETCH(QList<int>, notices);
+
+    LegacyScrollBar bar;
+    bar.SetMax(firstMaximum);
+    bar.SetValue(start);
+    QList<int> seenInside;
+    connect(&bar, &LegacyScrollBar::changed, &bar, [&] { seenInside << bar.Value(); });
+
+    bar.SetMax(newMaximum);
+    QCOMPARE(seenInside, notices);
+    QCOMPARE(bar.Max(), newMaximum);
+    QCOMPARE(bar.Value(), notices.isEmpty() ? start : notices.last());
+}
+
+void TestLegacyScrollBar::draggingReportsOnlyOnRelease()
+{
+    LegacyScrollBar bar;
+    bar.resize(300, 25);
+    bar.SetMax(17);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QSignalSpy spy(&bar, &LegacyScrollBar::changed);
+
+    bar.setSliderDown(true);
+    bar.setSliderPosition(8);
+    bar.setSliderPosition(12);
+    QCOMPARE(PositionsReported(spy), QList<int>{});
+    bar.setSliderDown(false);
+    QCOMPARE(PositionsReported(spy), QList<int>{12});
+}
+
+QTEST_MAIN(TestLegacyScrollBar)
+#include "tst_LegacyScrollBar.moc"
