@@ -108,10 +108,14 @@ std::string referenceFixed(double value, int decimals)
     }
     std::string result = all.substr(0, all.size() - std::size_t(decimals));
     if (decimals > 0) {
-        result += "." + all.substr(all.size() - std::size_t(decimals));
+        result += '.';
+        result.append(all, all.size() - std::size_t(decimals));
     }
     const bool zero = result.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + result;
+    if (negative && !zero) {
+        result.insert(result.begin(), '-');
+    }
+    return result;
 }
 
 } // namespace
