@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/Colours.h"
 
+#include "windows/WidgetLook.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
@@ -14,9 +16,7 @@ QColor WindowBackgroundColour()
 
 void SetBoxColour(QLineEdit* box, const QColor& colour)
 {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, colour);
-    box->setPalette(palette);
+    SetColour(box, QPalette::Base, colour);
 }
 
 QColor BoxColour(const QLineEdit* box)
