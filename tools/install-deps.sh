@@ -8,7 +8,7 @@ purpose=${1:-run}
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev
           fonts-liberation2 qt6-qpa-plugins)
 case "$purpose" in
-    test) packages+=(libgtest-dev locales desktop-file-utils appstream) ;;
+    test) packages+=(libgtest-dev locales) ;;
     bench) packages+=(libbenchmark-dev bc) ;;
 esac
 
