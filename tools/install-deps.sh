@@ -5,8 +5,9 @@
 set -euo pipefail
 
 purpose=${1:-run}
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libgl-dev
-          fonts-liberation2 qt6-qpa-plugins)
+# Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in.
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+          libgl-dev fonts-liberation2 qt6-qpa-plugins)
 case "$purpose" in
     test) packages+=(libgtest-dev locales) ;;
     bench) packages+=(libbenchmark-dev bc) ;;
