@@ -234,7 +234,9 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
     }
 }
 
-bool scanDevice(Module1& module, QIODevice& device, QString& error)
+} // namespace
+
+bool ScanLog(Module1& module, QIODevice& device, QString& error)
 {
     const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
     device.skip(mark.length);
@@ -261,13 +263,6 @@ bool scanDevice(Module1& module, QIODevice& device, QString& error)
     return true;
 }
 
-} // namespace
-
-bool ScanLog(Module1& module, QIODevice& device, QString& error)
-{
-    return scanDevice(module, device, error);
-}
-
 bool ScanLogFile(Module1& module, const QString& path, QString& error)
 {
     if (QFileInfo(path).isDir()) {
@@ -279,5 +274,5 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error)
         error = file.errorString();
         return false;
     }
-    return scanDevice(module, file, error);
+    return ScanLog(module, file, error);
 }
