@@ -2,14 +2,18 @@
 #include "loading/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
+#include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
+#include "loading/ProgressDevice.h"
 #include "loading/TypedText.h"
 #include "presentation/FrameView.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
+#include "windows/LoadProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,13 +31,40 @@ void OnMenuFileOpen(Form1& form)
     }
 }
 
+namespace {
+
+// Reads the log at path into module through the progress of the load. A log that is not a
+// regular file is refused before it is opened.
+bool ReadLog(Form1& form, const QString& path, LoadProgress& progress, QString& error)
+{
+    error = WhyNotALogFile(path);
+    if (!error.isEmpty()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    ProgressDevice device(file, [&progress](qint64 doneBytes, qint64 totalBytes) {
+        return progress.Update(doneBytes, totalBytes);
+    });
+    const LoadGate::Reading reading(form.LoadGuard);
+    return ScanLog(form.module, device, error);
+}
+
+} // namespace
+
 void LoadLogFile(Form1& form, const QString& chosenPath)
 {
     Module1& module = form.module;
     const QString path = chosenPath; // the caller's text may be InputPath, which may change
+    const LoadGate::Load load(form.LoadGuard);
+    form.LastCsv.Forget();
     form.SetWaitCursor(true);
     QString error;
-    const bool scanned = ScanLogFile(module, path, error);
+    LoadProgress progress(&form, path);
+    const bool scanned = ReadLog(form, path, progress, error);
     form.SetWaitCursor(false);
 
     if (!scanned) {
@@ -41,10 +72,12 @@ void LoadLogFile(Form1& form, const QString& chosenPath)
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
         module.InputPath.clear();
         form.Text7->clear();
-        QMessageBox::warning(
-            &form, form.windowTitle(),
-            QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")
-                .arg(QDir::toNativeSeparators(path), error));
+        if (!progress.Cancelled()) {
+            QMessageBox::warning(
+                &form, form.windowTitle(),
+                QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")
+                    .arg(QDir::toNativeSeparators(path), error));
+        }
         return;
     }
 
@@ -60,6 +93,8 @@ void LoadPastedText(Form1& form)
 {
     Module1& module = form.module;
     const QString text = form.InputBoxText();
+    const LoadGate::Load load(form.LoadGuard);
+    form.LastCsv.Forget();
     module.ReportPath = u"temp.info"_qs;
     module.InputPath = u"temp.txt"_qs;
     ScanTypedText(module, text);

@@ -231,7 +231,8 @@ void Form1::BuildBottomBar(QWidget* client)
 void Form1::ConnectInputs()
 {
     // Menus.
-    connect(MenuFileOpen, &QAction::triggered, this, [this] { OnMenuFileOpen(*this); });
+    connect(MenuFileOpen, &QAction::triggered, this,
+            [this] { LoadGuard.Run(u"open"_qs, [this] { OnMenuFileOpen(*this); }); });
     connect(MenuFileExit, &QAction::triggered, this, [] {
         QApplication::closeAllWindows();
         QApplication::quit();
@@ -239,13 +240,18 @@ void Form1::ConnectInputs()
     connect(MnuInfo, &QAction::triggered, this, &Form1::ShowInfoWindow);
 
     // The input box and its button.
-    connect(Text3, &QPlainTextEdit::textChanged, this, [this] { LoadPastedText(*this); });
+    connect(Text3, &QPlainTextEdit::textChanged, this,
+            [this] { LoadGuard.Run(u"input"_qs, [this] { LoadPastedText(*this); }); });
     connect(Command1, &QPushButton::clicked, this, [this] { OnCommand1Click(*this); });
 
     // Navigation, channel choice and the limit check.
-    connect(HScroll1, &LegacyScrollBar::changed, this, [this] { OnHScroll1Change(*this); });
-    connect(Option1, &OptionArray::clicked, this, [this](int k) { SelectChannel(*this, k); });
-    connect(Check1, &QCheckBox::clicked, this, [this] { OnCheck1Click(*this); });
+    connect(HScroll1, &LegacyScrollBar::changed, this,
+            [this] { LoadGuard.Run(u"frame"_qs, [this] { OnHScroll1Change(*this); }); });
+    connect(Option1, &OptionArray::clicked, this, [this](int k) {
+        LoadGuard.Run(u"channel"_qs, [this, k] { SelectChannel(*this, k); });
+    });
+    connect(Check1, &QCheckBox::clicked, this,
+            [this] { LoadGuard.Run(u"limits"_qs, [this] { OnCheck1Click(*this); }); });
 }
 
 void Form1::ApplyStartState()

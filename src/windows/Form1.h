@@ -2,6 +2,8 @@
 #pragma once
 
 #include "decoding/Module1.h"
+#include "loading/LoadGate.h"
+#include "presentation/CsvMemo.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -71,6 +73,11 @@ public:
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileExit = nullptr;
     QAction* MnuInfo = nullptr;
+
+    // One load at a time: LoadGuard.Running() tells whether a load runs now.
+    LoadGate LoadGuard;
+    // The CSV written last, so that an unchanged one is not written again.
+    CsvMemo LastCsv;
 
     // Non-blocking notices about output files (written elsewhere, or not written).
     Notices* OutputNotices = nullptr;

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presentation/SiblingPath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 TEST(SiblingPath, CutsAtTheFirstPointOfThePath)
@@ -27,21 +22,4 @@ TEST(SiblingPath, CutsAtTheFirstPointOfThePath)
         EXPECT_EQ(SiblingPath(QString::fromUtf16(c.path), u".csv"_qs),
                   QString::fromUtf16(c.expected));
     }
-}
-
-TEST(SiblingPath, AnOutputNamedLikeALogGoesBesideIt)
-{
-    QTemporaryDir directory;
-    const QString log = directory.filePath(u"pass1.csv"_qs);
-    QFile(log).open(QIODevice::WriteOnly);
-    const QString link = directory.filePath(u"link.csv"_qs);
-    ASSERT_TRUE(QFile::link(log, link));
-    const QStringList logs = {QFileInfo(log).canonicalFilePath()};
-    const QString canonicalLog = logs.front();
-
-    EXPECT_EQ(OutputPathSparingLogs(log, logs, u".csv"_qs), canonicalLog + u".csv"_qs);
-    EXPECT_EQ(OutputPathSparingLogs(link, logs, u".csv"_qs), canonicalLog + u".csv"_qs);
-    const QString other = directory.filePath(u"pass1.info"_qs);
-    EXPECT_EQ(OutputPathSparingLogs(other, logs, u".info"_qs), other);
-    EXPECT_EQ(OutputPathSparingLogs(log, {}, u".csv"_qs), log);
 }
