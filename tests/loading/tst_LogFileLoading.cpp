@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QPlainTextEdit>
 
+#include <sys/stat.h>
+
 using namespace WindowTestKit;
 using namespace LoadingTestKit;
 
@@ -52,6 +54,10 @@ private slots:
     void aPathWithoutAPointGetsTheExtensionAppended();
     void anOutputThatCannotBeWrittenIsToldOnce();
     void typedTextAfterAFileWritesTheTemporaryFilesHere();
+    void twoLogsInARow();
+    void aFileOfTheUsersIsKept_data();
+    void aFileOfTheUsersIsKept();
+    void aPipeIsRefusedBeforeItIsOpened();
 
 private:
     QString InScratch(const QString& name) const { return scratch->path() + u'/' + name; }
@@ -211,26 +217,103 @@ void TestLogFileLoading::anOutputThatCannotBeWrittenIsToldOnce()
     Form1 form;
     const QString log = InScratch(u"pass1.txt"_qs);
     WriteFile(log, LogOf(3));
-    QDir(scratch->path()).mkdir(u"pass1.csv"_qs); // a folder where the CSV should go
+    // The CSV's name is a link into a folder that does not exist (yet).
+    const QString missingFolder = InScratch(u"gone"_qs);
+    QVERIFY(QFile::link(missingFolder + u"/pass1.csv"_qs, InScratch(u"pass1.csv"_qs)));
     Open(form, log);
 
     QCOMPARE(form.module.FrameCount, 3); // the load goes on
     QCOMPARE(form.Text2->text(), u"#1 / 3"_qs);
     QVERIFY(QFile::exists(InScratch(u"pass1.info"_qs)));
     QCOMPARE(form.OutputNotices->ShownCount(), 1);
-    QVERIFY(form.OutputNotices->LastShown().contains(u"pass1.csv"_qs));
+    QVERIFY(form.OutputNotices->LastShown().contains(
+        u"could not be written to %1"_qs.arg(InScratch(u"pass1.csv"_qs))));
     form.HScroll1->SetValue(2);
     form.HScroll1->SetValue(3);
     QCOMPARE(form.OutputNotices->ShownCount(), 1);
 
     // Once the CSV can be written again, a later failure is told again.
-    QDir(scratch->path()).rmdir(u"pass1.csv"_qs);
+    QVERIFY(QDir().mkdir(missingFolder));
     form.HScroll1->SetValue(2);
     QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 4);
-    QFile::remove(InScratch(u"pass1.csv"_qs));
-    QDir(scratch->path()).mkdir(u"pass1.csv"_qs);
+    QVERIFY(QDir(missingFolder).removeRecursively());
     form.HScroll1->SetValue(1);
     QCOMPARE(form.OutputNotices->ShownCount(), 2);
+}
+
+void TestLogFileLoading::twoLogsInARow()
+{
+    Form1 form;
+    const QString first = InScratch(u"pass1.txt"_qs);
+    const QString second = InScratch(u"pass2.txt"_qs);
+    WriteFile(first, LogOf(5));
+    WriteFile(second, LogOf(3));
+    Open(form, first);
+    Open(form, second);
+
+    QCOMPARE(form.module.FrameCount, 3);
+    QCOMPARE(form.Text2->text(), u"#1 / 3"_qs);
+    QCOMPARE(ContentOf(InScratch(u"pass2.csv"_qs)).count("\r\n"), 4);
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 6);
+}
+
+void TestLogFileLoading::aFileOfTheUsersIsKept_data()
+{
+    QTest::addColumn<QString>("logName");
+    QTest::addColumn<QString>("userFile");
+    QTest::addColumn<QString>("writtenInstead");
+    QTest::addRow("a CSV of the user's")
+        << u"my.logs/pass1.txt"_qs << u"my.csv"_qs << u"my.csv.csv"_qs;
+    QTest::addRow("a report of the user's")
+        << u"my.logs/pass1.txt"_qs << u"my.info"_qs << u"my.info.info"_qs;
+}
+
+void TestLogFileLoading::aFileOfTheUsersIsKept()
+{
+    QFETCH(QString, logName);
+    QFETCH(QString, userFile);
+    QFETCH(QString, writtenInstead);
+    QVERIFY(QDir(scratch->path()).mkpath(QFileInfo(InScratch(logName)).path()));
+    const QString log = InScratch(logName);
+    WriteFile(log, LogOf(2));
+    WriteFile(InScratch(userFile), "the user's own notes\r\n");
+    Form1 form;
+    Open(form, log);
+
+    QCOMPARE(ContentOf(InScratch(userFile)), QByteArray("the user's own notes\r\n"));
+    QVERIFY(ContentOf(InScratch(writtenInstead)).contains(QByteArray(46, '-')) ||
+            ContentOf(InScratch(writtenInstead)).count("\r\n") == 3);
+    const QString notice = form.OutputNotices->LastShown();
+    QVERIFY2(notice.contains(InScratch(userFile)) && notice.contains(InScratch(writtenInstead)) &&
+                 notice.contains(u"not a file that Kelvory wrote"_qs),
+             qPrintable(notice));
+
+    // What Kelvory wrote itself it replaces: the next frame goes to the same names.
+    form.HScroll1->SetValue(2);
+    QCOMPARE(ContentOf(InScratch(userFile)), QByteArray("the user's own notes\r\n"));
+    QCOMPARE(form.OutputNotices->ShownCount(), 1);
+}
+
+void TestLogFileLoading::aPipeIsRefusedBeforeItIsOpened()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, LogOf(4));
+    Open(form, log);
+    const QString pipe = InScratch(u"pipe.txt"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    // Opening the pipe would wait for a writer that never comes.
+    QString message;
+    AnswerNextMessageBox(&message);
+    Open(form, pipe);
+
+    QVERIFY2(message.contains(u"pipe.txt"_qs) && message.contains(u"not a file"_qs),
+             qPrintable(message));
+    QCOMPARE(form.module.FrameCount, 4);
+    QCOMPARE(form.module.InputPath, QString());
+    QCOMPARE(form.Text7->text(), QString());
+    QVERIFY(!QFile::exists(InScratch(u"pipe.csv"_qs)));
 }
 
 void TestLogFileLoading::typedTextAfterAFileWritesTheTemporaryFilesHere()

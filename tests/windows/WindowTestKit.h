@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Helpers shared by the window tests: loads without a loader, frame lines to feed them,
+// Helpers shared by the window tests: loads through File, Open, frame lines to feed them,
 // a scratch current directory for the files a shown frame writes, and mouse clicks on the
 // parts of a scroll bar.
 
-#include "decoding/FrameScanner.h"
-#include "presentation/FrameView.h"
 #include "windows/Colours.h"
 #include "windows/Fonts.h"
 #include "windows/Form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <array>
+#include <utility>
 
 namespace WindowTestKit {
 
@@ -87,27 +88,31 @@ inline QString ShownFrameLine(const RawFields& raw)
     return text;
 }
 
-// Ends a load of the given lines on screen, as both loaders do: the scanner counts from
-// zero, then the common end of a load runs.
-inline void Load(Form1& form, const QStringList& lines)
+// Loads the given lines as a user does: writes them as the log "kit-log.txt" in the current
+// directory (CR LF line ends) and chooses it in File, Open. Returns the log's path.
+inline QString Load(Form1& form, const QStringList& lines)
 {
-    form.module.InputPath = QStringLiteral("temp.txt");
-    form.module.ReportPath = QStringLiteral("temp.info");
-    form.module.FrameCount = 0;
-    for (const QString& line : lines) {
-        ScanLine(form.module, line);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("kit-log.txt"));
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qFatal("cannot write %s", qPrintable(path));
     }
-    FinishLoad(form);
+    log.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    log.close();
+    auto chooser = std::exchange(form.CommonDialog1, [path] { return path; });
+    form.MenuFileOpen->trigger();
+    form.CommonDialog1 = std::move(chooser);
+    return path;
 }
 
 // A load of count frames made of VariedFields, with a noise line before each.
-inline void LoadFrames(Form1& form, int count, int seed = 0)
+inline QString LoadFrames(Form1& form, int count, int seed = 0)
 {
     QStringList lines;
     for (int frame = 1; frame <= count; ++frame) {
         lines << QStringLiteral("noise %1").arg(frame) << FrameLine(VariedFields(frame, seed));
     }
-    Load(form, lines);
+    return Load(form, lines);
 }
 
 inline QColor Colour(const Form1& form, int channel)

@@ -88,14 +88,15 @@ void TestFrameView::loadWithoutFramesAtPositionZeroShowsNothing()
     LoadFrames(form, 0);
     form.HScroll1->SetValue(0);
     QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
-    QDir(scratch.path()).removeRecursively();
-    QDir().mkpath(scratch.path());
+    QVERIFY(QFile::remove(u"kit-log.info"_qs));
+    QVERIFY(QFile::remove(u"kit-log.csv"_qs));
     form.Text6->setText(QStringLiteral("left as it was"));
 
     LoadFrames(form, 0);
     QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
     QCOMPARE(form.Text6->text(), QStringLiteral("left as it was"));
-    QVERIFY(!scratch.holdsFiles());
+    QVERIFY(!QFile::exists(u"kit-log.info"_qs));
+    QVERIFY(!QFile::exists(u"kit-log.csv"_qs));
 }
 
 void TestFrameView::valuesWithOneDecimal_data()
