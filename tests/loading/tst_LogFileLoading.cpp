@@ -2,11 +2,16 @@
 #include "LoadingTestKit.h"
 #include "WindowTestKit.h"
 #include "loading/LoadHandlers.h"
+#include "presentation/CsvFormat.h"
+#include "presentation/FileIdentity.h"
 #include "windows/LegacyScrollBar.h"
+#include "windows/LoadProgress.h"
 #include "windows/Notices.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -22,6 +27,15 @@ QByteArray LogOf(int frames, const QByteArray& lineEnd = "\r\n")
         bytes += FrameLine(VariedFields(frame)).toLatin1() + lineEnd + "QSB" + lineEnd;
     }
     return bytes;
+}
+
+QByteArray CsvOf(const Form1& form)
+{
+    std::array<QString, ChannelCount> names;
+    for (int k = 0; k < ChannelCount; ++k) {
+        names[k] = form.module.Channels[k].Name;
+    }
+    return CsvBytes(names, form.module.Frames, form.module.FrameCount);
 }
 
 // Chooses path in File, Open.
@@ -58,6 +72,8 @@ private slots:
     void aFileOfTheUsersIsKept_data();
     void aFileOfTheUsersIsKept();
     void aPipeIsRefusedBeforeItIsOpened();
+    void cancellingALongLoadIsAFailedLoadWithoutAWarning();
+    void anUnchangedCsvIsNotWrittenAgain();
 
 private:
     QString InScratch(const QString& name) const { return scratch->path() + u'/' + name; }
@@ -314,6 +330,87 @@ void TestLogFileLoading::aPipeIsRefusedBeforeItIsOpened()
     QCOMPARE(form.module.InputPath, QString());
     QCOMPARE(form.Text7->text(), QString());
     QVERIFY(!QFile::exists(InScratch(u"pipe.csv"_qs)));
+}
+
+void TestLogFileLoading::cancellingALongLoadIsAFailedLoadWithoutAWarning()
+{
+    Form1 form;
+    const QString first = InScratch(u"pass1.txt"_qs);
+    WriteFile(first, LogOf(4));
+    Open(form, first);
+    const QByteArray csv = ContentOf(InScratch(u"pass1.csv"_qs));
+
+    // Several chunks of the reader, so that the dialog shows while the log is read.
+    const QString big = InScratch(u"big.txt"_qs);
+    WriteFile(big, LogOf(2) + QByteArray(3 << 20, 'x') + "\r\n" + LogOf(2));
+    LoadProgress::ShowAfterMs = 0;
+    bool dialogShown = false;
+    int framesWhileReading = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialogShown) {
+            return;
+        }
+        dialogShown = true;
+        // Typing while a log is read waits for the load to end.
+        form.Text3->setPlainText(FrameLine(VariedFields(9)));
+        framesWhileReading = form.module.FrameCount;
+        dialog->cancel();
+    });
+    poll.start();
+    QString message;
+    AnswerNextMessageBox(&message);
+    Open(form, big);
+    LoadProgress::ShowAfterMs = 500;
+    QApplication::processEvents();
+
+    QVERIFY(dialogShown);
+    QVERIFY(!form.LoadGuard.Running());
+    QCOMPARE(framesWhileReading, 4);
+    QCOMPARE(message, QString()); // no warning
+    QVERIFY(!QFile::exists(InScratch(u"big.csv"_qs)));
+    QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)), csv);
+    QCOMPARE(form.Text7->text(), QString());
+    // The typing waited, and ran once the load had ended.
+    QCOMPARE(form.module.FrameCount, 1);
+    QCOMPARE(ContentOf(InScratch(u"temp.csv"_qs)).count("\r\n"), 2);
+}
+
+void TestLogFileLoading::anUnchangedCsvIsNotWrittenAgain()
+{
+    Form1 form;
+    const QString log = InScratch(u"pass1.txt"_qs);
+    const QString csv = InScratch(u"pass1.csv"_qs);
+    WriteFile(log, LogOf(4));
+    Open(form, log);
+    const auto written = ReadFileStamp(csv);
+    QVERIFY(written);
+
+    // A step leaves the CSV as it is: a rewrite would put a new file in its place.
+    form.HScroll1->SetValue(2);
+    QCOMPARE(ReadFileStamp(csv), written);
+    QVERIFY(ContentOf(InScratch(u"pass1.info"_qs)).contains("Solar Array Cur"));
+
+    // Changed by someone else (its size kept), it is written again.
+    QByteArray changed = ContentOf(csv);
+    changed[changed.size() - 3] = '9';
+    WriteFile(csv, changed);
+    form.HScroll1->SetValue(3);
+    QCOMPARE(ContentOf(csv), CsvOf(form));
+
+    // Removed, it is written again.
+    QVERIFY(QFile::remove(csv));
+    form.HScroll1->SetValue(4);
+    QCOMPARE(ContentOf(csv), CsvOf(form));
+
+    // A new load of a log with the same name writes its own frames.
+    const auto beforeLoad = ReadFileStamp(csv);
+    WriteFile(log, LogOf(2));
+    Open(form, log);
+    QVERIFY(ReadFileStamp(csv) != beforeLoad);
+    QCOMPARE(ContentOf(csv).count("\r\n"), 3);
 }
 
 void TestLogFileLoading::typedTextAfterAFileWritesTheTemporaryFilesHere()
