@@ -3,23 +3,34 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
-TEST(ChannelTable, NamesAreNineteenCharactersAndUnitsAreKnown)
+TEST(ChannelTable, HoldsEveryNameWithItsBlanksAndEveryUnit)
 {
+    struct Row {
+        const char16_t* name;
+        const char16_t* unit;
+    };
+    constexpr Row table[ChannelCount] = {
+        {u"Solar Array Cur    ", u"mA"},  {u"+X Solar Panel Cur ", u"mA"},
+        {u"-X Solar Panel Cur ", u"mA"},  {u"+Y Solar Panel Cur ", u"mA"},
+        {u"-Y Solar Panel Cur ", u"mA"},  {u"RF Power Out 70/2  ", u"W"},
+        {u"24 hours Clock Time", u"min"}, {u"Batt Charge Cur    ", u"mA"},
+        {u"Battery Voltage    ", u"V"},   {u"Half-Batt Voltage  ", u"V"},
+        {u"Batt Charg Reg #1  ", u"V"},   {u"Batt Temperature   ", u"C"},
+        {u"Baseplate Temp     ", u"C"},   {u"PA Temp 2/10       ", u"C"},
+        {u"+X Facet Temp      ", u"C"},   {u"+Z Facet Temp      ", u"C"},
+        {u"PA Temp 70/2       ", u"C"},   {u"PA Emit Cur 2/10   ", u"mA"},
+        {u"Module Temp 70/2   ", u"C"},   {u"Instr. SW Reg      ", u"mA"},
+        {u"RF Power Out 2/10  ", u"mW"},  {u"RF Power Out 435   ", u"mW"},
+        {u"RF Power Out 2304  ", u"mW"},  {u"Midrange Telem Cal ", u"V"},
+    };
     Module1 module;
     InitChannels(module);
-    const std::set<QString> units = {u"mA"_qs, u"W"_qs, u"min"_qs, u"V"_qs, u"C"_qs, u"mW"_qs};
     for (int k = 0; k < ChannelCount; ++k) {
         SCOPED_TRACE(k);
+        EXPECT_EQ(module.Channels[k].Name, QString::fromUtf16(table[k].name));
         EXPECT_EQ(module.Channels[k].Name.size(), 19);
-        EXPECT_TRUE(units.count(module.Channels[k].Unit));
+        EXPECT_EQ(module.Channels[k].Unit, QString::fromUtf16(table[k].unit));
     }
-    EXPECT_EQ(module.Channels[0].Name, u"Solar Array Cur    "_qs);
-    EXPECT_EQ(module.Channels[4].Name, u"-Y Solar Panel Cur "_qs);
-    EXPECT_EQ(module.Channels[6].Name, u"24 hours Clock Time"_qs);
-    EXPECT_EQ(module.Channels[23].Name, u"Midrange Telem Cal "_qs);
-    EXPECT_EQ(module.Channels[6].Unit, u"min"_qs);
 }
 
 TEST(ChannelTable, RefillingRestoresTheTable)

@@ -65,3 +65,20 @@ TEST(LimitTable, ACalibrationReadingOutOfRangeMarksTheWholeFrame)
         EXPECT_EQ(verdict, LimitVerdict::InRange);
     }
 }
+
+// Every bound of every channel. Channel 0's top is the array's measuring range, 3000 mA:
+// with the calibration 29.5 mA a step, a healthy array reads well above 300.
+TEST(LimitTable, HoldsEveryLowAndHighBound)
+{
+    constexpr ChannelLimits expected[ChannelCount] = {
+        {0, 3000}, {0, 2000},     {0, 2000},   {0, 2000}, {0, 2000}, {0, 8},
+        {0, 1440}, {-2000, 2000}, {6.5, 16.4}, {0, 10},   {0, 15},   {-30, 50},
+        {-30, 50}, {-30, 50},     {-30, 50},   {-30, 50}, {-30, 50}, {0, 1167},
+        {-30, 50}, {0, 93},       {0, 10000},  {0, 1000}, {0, 100},  {0.49, 0.51},
+    };
+    for (int k = 0; k < ChannelCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(LimitTable()[k].Low, expected[k].Low);
+        EXPECT_EQ(LimitTable()[k].High, expected[k].High);
+    }
+}

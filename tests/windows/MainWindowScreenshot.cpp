@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders the picture of the main window for the documentation. It writes only when
-// KELVORY_WRITE_SCREENSHOT=1, and looks best on a real display (QT_QPA_PLATFORM=xcb).
+// Renders the picture of the main window for the documentation: not a test, and not run by
+// CTest. Run it on a display (QT_QPA_PLATFORM=xcb), with the picture's path as argument:
+//   xvfb-run build/test/tests/kelvory_screenshot docs/main-window.png
 #include "WindowTestKit.h"
 #include "windows/LegacyScrollBar.h"
 #include "windows/OptionArray.h"
@@ -8,7 +9,8 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
+
+#include <cstdio>
 
 using namespace WindowTestKit;
 
@@ -37,40 +39,30 @@ QStringList PassLog()
 
 } // namespace
 
-class TestMainWindowScreenshot : public QObject {
-    Q_OBJECT
-
-private slots:
-    void writeScreenshot();
-};
-
-void TestMainWindowScreenshot::writeScreenshot()
+int main(int argc, char** argv)
 {
-    if (qEnvironmentVariable("KELVORY_WRITE_SCREENSHOT") != u"1") {
-        QSKIP("set KELVORY_WRITE_SCREENSHOT=1 to write docs/main-window.png");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kelvory_screenshot PICTURE.png\n");
+        return 2;
     }
+    const QString picture = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[1]));
     PrepareApplication();
-    ScratchDirectory scratch;
+    QTemporaryDir scratch; // the files the shown frames write
+    QDir::setCurrent(scratch.path());
     Form1 form;
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    const QStringList log = PassLog();
-    {
-        // The text is shown as pasted; the load itself is the one every loader ends with.
-        const QSignalBlocker quiet(form.Text3);
-        form.Text3->setPlainText(log.join(u'\n'));
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        return 1;
     }
-    QTest::mouseClick(form.Option1->button(1), Qt::LeftButton);
     form.Check1->click();
-    Load(form, log);
+    // Pasted into the input box: the typed-text load fills the window.
+    form.Text3->setPlainText(PassLog().join(u'\n'));
     form.HScroll1->SetValue(8);
     QTest::qWait(200);
-
-    const QString path = QStringLiteral(KELVORY_DOCS "/main-window.png");
-    QVERIFY(QDir().mkpath(QStringLiteral(KELVORY_DOCS)));
-    QVERIFY2(form.grab().save(path), qPrintable(path));
+    if (!form.grab().save(picture)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+        return 1;
+    }
+    return 0;
 }
-
-QTEST_MAIN(TestMainWindowScreenshot)
-#include "tst_MainWindowScreenshot.moc"
