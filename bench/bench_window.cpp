@@ -7,6 +7,7 @@
 
 #include "decoding/FrameScanner.h"
 #include "windows/Form1.h"
+#include "windows/LegacyScrollBar.h"
 
 #include "LogMix.h"
 
@@ -42,7 +43,8 @@ QString OneMegabyteOfText()
         if (i % 120 == 60) {
             lines << BenchFrameLine(i, i % 240 == 60);
         } else {
-            lines << noise[i % noise.size()] + u"    --    "_qs + noise[(i / noise.size()) % noise.size()];
+            lines << noise[i % noise.size()] + u"    --    "_qs +
+                         noise[(i / noise.size()) % noise.size()];
         }
     }
     return lines.join(u'\n');
@@ -76,6 +78,25 @@ int main(int argc, char* argv[])
     const double openMilliseconds = double(timer.nsecsElapsed()) / 1e6;
     std::printf("open: %d frames in %.0f ms, peak memory %.1f MB above the empty program\n",
                 form.module.FrameCount, openMilliseconds, PeakMegabytes() - emptyMegabytes);
+
+    // Steps through the load: the CSV written last is on disk unchanged, so a step rewrites
+    // the report alone; forgetting it first gives the cost of a step that rewrites both.
+    for (const bool skipCsv : {false, true}) {
+        std::vector<double> steps;
+        for (int i = 0; i < 6; ++i) {
+            if (!skipCsv) {
+                form.LastCsv.Forget();
+            }
+            timer.restart();
+            form.HScroll1->SetValue(2 + i % 2);
+            app.processEvents();
+            steps.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::sort(steps.begin(), steps.end());
+        std::printf("step, CSV %s: median %.1f ms\n",
+                    skipCsv ? "unchanged on disk, not rewritten" : "rewritten",
+                    steps[steps.size() / 2]);
+    }
 
     const QString text = OneMegabyteOfText();
     form.Text3->setPlainText(text);
