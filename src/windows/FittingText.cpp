@@ -22,11 +22,17 @@ int TextRoomPx(const QLineEdit& box)
            2 * LineEditSidePaddingPx - CursorWidthPx;
 }
 
+// The width the text covers: its advance, and whatever its first and last characters
+// reach beyond it. (The font's extreme bearings, from glyphs a counter never shows, would
+// leave room for nothing.)
 int TextWidthPx(const QFont& font, const QString& text)
 {
+    if (text.isEmpty()) {
+        return 0;
+    }
     const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(text) + std::max(0, -metrics.minLeftBearing()) +
-           std::max(0, -metrics.minRightBearing());
+    return metrics.horizontalAdvance(text) + std::max(0, -metrics.leftBearing(text.front())) +
+           std::max(0, -metrics.rightBearing(text.back()));
 }
 
 QFont FittingFont(QFont font, const QString& text, int roomPx)

@@ -113,7 +113,8 @@ void LegacyScrollBar::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), FocusFrameWidthPx));
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FocusFrameWidthPx, Qt::SolidLine,
+                        Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = FocusFrameWidthPx / 2.0;
     painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
