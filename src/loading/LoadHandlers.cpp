@@ -85,6 +85,7 @@ void LoadLogFile(Form1& form, const QString& chosenPath)
     if (!module.LoadedLogs.contains(canonicalLog)) {
         module.LoadedLogs.append(canonicalLog);
     }
+    form.LastLoadedLog = path;
     module.ReportPath = SiblingPath(path, u".info"_qs);
     FinishLoad(form);
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/ChannelChart.h"
 
+#include "windows/FrameAxisStep.h"
+
 #include <QChart>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -12,20 +15,6 @@ namespace {
 
 // Markers help to read a few frames and only clutter a long pass.
 constexpr int MostFramesWithMarkers = 60;
-// As many frame numbers as fit along the axis without their labels touching.
-constexpr int MostFrameLabels = 25;
-
-// The step between frame-number labels: 1, 2 or 5 times a power of ten, never a fraction.
-int FrameLabelStep(int frameCount)
-{
-    for (int power = 1;; power *= 10) {
-        for (const int factor : {1, 2, 5}) {
-            if (frameCount / (factor * power) <= MostFrameLabels) {
-                return factor * power;
-            }
-        }
-    }
-}
 
 } // namespace
 
@@ -57,6 +46,20 @@ ChannelChart::ChannelChart(QWidget* parent)
     valueAxis->hide();
 
     setRenderHint(QPainter::Antialiasing);
+    // The room for each frame number is known only once the chart is laid out.
+    connect(chart, &QChart::plotAreaChanged, this, &ChannelChart::SpaceFrameLabels);
+}
+
+void ChannelChart::SpaceFrameLabels()
+{
+    const auto frames = static_cast<int>(series->count());
+    if (frames == 0) {
+        return;
+    }
+    // The last frame number is the widest label.
+    const int widestLabelPx =
+        QFontMetrics(frameAxis->labelsFont()).horizontalAdvance(QString::number(frames));
+    frameAxis->setTickInterval(FrameAxisStep(frames, chart()->plotArea().width(), widestLabelPx));
 }
 
 void ChannelChart::Plot(std::span<const double> values)
@@ -75,7 +78,7 @@ void ChannelChart::Plot(std::span<const double> values)
     series->setPointsVisible(points.size() <= MostFramesWithMarkers);
 
     const auto frames = static_cast<int>(points.size());
-    frameAxis->setTickInterval(FrameLabelStep(frames));
+    SpaceFrameLabels();
     // Half a frame's room at each end keeps the first and last markers whole.
     frameAxis->setRange(0.5, frames + 0.5);
 

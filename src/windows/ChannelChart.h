@@ -28,6 +28,9 @@ public:
     QString RowLabel(int row) const;
 
 private:
+    // Spaces the frame numbers so that each is written whole at the axis's present width.
+    void SpaceFrameLabels();
+
     QLineSeries* series;
     QValueAxis* frameAxis;
     QValueAxis* valueAxis;

@@ -14,9 +14,23 @@ QColor WindowBackgroundColour()
     return QApplication::palette("QLineEdit").color(QPalette::Base);
 }
 
+QColor WindowTextColour()
+{
+    return QApplication::palette("QLineEdit").color(QPalette::Text);
+}
+
 void SetBoxColour(QLineEdit* box, const QColor& colour)
 {
-    SetColour(box, QPalette::Base, colour);
+    // On the platform's background the platform's text colour belongs; on the fixed white,
+    // yellow, green and red, black, which a dark theme's light text colour would not be.
+    if (colour == WindowBackgroundColour()) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Text, WindowTextColour());
+        box->setPalette(palette);
+    } else {
+        SetFixedBackground(box, QPalette::Base, colour);
+    }
 }
 
 QColor BoxColour(const QLineEdit* box)

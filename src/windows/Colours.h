@@ -14,6 +14,9 @@ inline constexpr QColor ColorOutOfRange{255, 192, 192};
 
 // The background a text box has when the program has not coloured it.
 QColor WindowBackgroundColour();
+// The text colour that goes with it.
+QColor WindowTextColour();
 
+// Colours a value box's background, and its text to stay readable on it.
 void SetBoxColour(QLineEdit* box, const QColor& colour);
 QColor BoxColour(const QLineEdit* box);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/FileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 void ConfigureLogFileDialog(QFileDialog& dialog)
 {
@@ -19,10 +21,23 @@ void ConfigureLogFileDialog(QFileDialog& dialog)
     dialog.selectNameFilter(dialog.nameFilters().front());
 }
 
-QString ChooseLogFile(QWidget* parent)
+QString LogDialogFolder(const QString& lastLog)
+{
+    // The working directory never changes: typed text writes its files there.
+    if (!lastLog.isEmpty()) {
+        const QDir folder = QFileInfo(lastLog).absoluteDir();
+        if (folder.exists()) {
+            return folder.absolutePath();
+        }
+    }
+    return QDir::currentPath();
+}
+
+QString ChooseLogFile(QWidget* parent, const QString& folder)
 {
     QFileDialog dialog(parent);
     ConfigureLogFileDialog(dialog);
+    dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return QString();
     }

@@ -10,6 +10,7 @@
 #include "windows/ChannelChart.h"
 #include "windows/Colours.h"
 #include "windows/FileChooser.h"
+#include "windows/FittingText.h"
 #include "windows/Fonts.h"
 #include "windows/Form2.h"
 #include "windows/LegacyScrollBar.h"
@@ -65,11 +66,6 @@ QString IndexedName(const char* arrayName, int index)
     return QLatin1StringView(arrayName) + u'_' + QString::number(index);
 }
 
-QColor PlainTextColour()
-{
-    return QApplication::palette().color(QPalette::Text);
-}
-
 QLabel* MakeGridLabel(QWidget* frame, const QString& name, const QRect& place)
 {
     auto* label = new QLabel(frame);
@@ -77,7 +73,7 @@ QLabel* MakeGridLabel(QWidget* frame, const QString& name, const QRect& place)
     label->setGeometry(place);
     label->setTextFormat(Qt::PlainText);
     label->setFont(FormFont());
-    SetColour(label, QPalette::WindowText, PlainTextColour());
+    SetColour(label, QPalette::WindowText, FixedTextColour);
     return label;
 }
 
@@ -97,14 +93,15 @@ QGroupBox* MakeCaptionedFrame(QWidget* client, const QString& name, const QStrin
 } // namespace
 
 Form1::Form1(QWidget* parent)
-    : QMainWindow(parent), CommonDialog1([this] { return ChooseLogFile(this); })
+    : QMainWindow(parent),
+      CommonDialog1([this] { return ChooseLogFile(this, LogDialogFolder(LastLoadedLog)); })
 {
     setWindowTitle(QStringLiteral("Kelvory"));
     setWindowIcon(QIcon(QStringLiteral(":/kelvory-icon.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(FormFont());
-    SetColour(this, QPalette::Window, FormGrey);
+    SetFixedBackground(this, QPalette::Window, FormGrey);
 
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidthPx, ClientHeightPx);
@@ -130,6 +127,8 @@ Form1::~Form1()
 
 void Form1::BuildMenus()
 {
+    // The menu bar draws its items in the button-text colour on the form's grey.
+    SetColour(menuBar(), QPalette::ButtonText, FixedTextColour);
     MnuFile = menuBar()->addMenu(QStringLiteral("File"));
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
@@ -151,7 +150,7 @@ void Form1::BuildInputArea(QWidget* client)
     Text3->setFont(InputFont());
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setTabChangesFocus(true);
-    SetColour(Text3, QPalette::Base, QColor(240, 240, 240));
+    SetFixedBackground(Text3, QPalette::Base, QColor(240, 240, 240));
 
     Command1 = new QPushButton(QStringLiteral("CLS"), client);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -162,7 +161,7 @@ void Form1::BuildInputArea(QWidget* client)
     Text6->setGeometry(8, 147, 721, 24);
     Text6->setReadOnly(true);
     Text6->setFont(FrameLineFont());
-    SetColour(Text6, QPalette::Base, FormGrey);
+    SetFixedBackground(Text6, QPalette::Base, FormGrey);
 
     MakeRule(client, QStringLiteral("Line2"), 176, 768, QColor(128, 128, 128));
 }
@@ -183,7 +182,6 @@ void Form1::BuildTelemetryGrid(QWidget* client)
         box->setGeometry(GridCellRect(GridColumn::Value, k));
         box->setReadOnly(true);
         box->setFont(FormFont());
-        SetColour(box, QPalette::Text, PlainTextColour());
         Text1[k] = box;
 
         Label2[k] =
@@ -205,27 +203,29 @@ void Form1::BuildBottomBar(QWidget* client)
 {
     Text7 = new QLineEdit(client);
     Text7->setObjectName(QStringLiteral("Text7"));
-    Text7->setGeometry(8, 680, 529, 17);
+    Text7->setGeometry(8, 680, 469, 17);
     Text7->setFrame(false);
     SetColour(Text7, QPalette::Base, FormGrey);
     SetColour(Text7, QPalette::Text, CaptionGrey);
 
     Check1 = new QCheckBox(QStringLiteral("check limits"), client);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(544, 680, 89, 17);
+    Check1->setGeometry(484, 680, 89, 17);
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(632, 680, 41, 19);
+    // Wide enough for "#999999 / 999999" in the form's font; a longer count shrinks it.
+    Text2->setGeometry(576, 680, 97, 19);
     Text2->setFrame(false);
     Text2->setReadOnly(true);
     Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetColour(Text2, QPalette::Base, FormGrey);
-    SetColour(Text2, QPalette::Text, QApplication::palette("QMenu").color(QPalette::WindowText));
+    SetFixedBackground(Text2, QPalette::Base, FormGrey);
+    KeepTextWhole(Text2);
 
     HScroll1 = new LegacyScrollBar(client);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setGeometry(680, 680, 81, 25);
+    QWidget::setTabOrder(Check1, HScroll1);
 }
 
 void Form1::ConnectInputs()

@@ -52,6 +52,8 @@ public:
     // The file-open dialog: returns the chosen path, or an empty text when cancelled.
     // Tests replace it to hand a path (or a cancel) to File, Open without a dialog.
     std::function<QString()> CommonDialog1;
+    // The log loaded last, whose folder the file-open dialog starts in.
+    QString LastLoadedLog;
 
     // Controls, named as on the form.
     QPlainTextEdit* Text3 = nullptr;  // telemetry input

@@ -45,8 +45,7 @@ Form2::Form2(QWidget* parent) : QWidget(parent, Qt::Window)
     setFixedSize(407, 203);
     setFont(FormFont());
     setAutoFillBackground(true);
-    SetColour(this, QPalette::Window, Qt::white);
-    SetColour(this, QPalette::WindowText, Qt::black);
+    SetFixedBackground(this, QPalette::Window, Qt::white);
 
     Label1 = MakeLabel(this, "Label1", {8, 8, 377, 25}, QStringLiteral("Simple Kelvory"));
     Label1->setFont(TitleFont());

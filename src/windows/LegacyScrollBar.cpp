@@ -1,7 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/LegacyScrollBar.h"
 
+#include <QKeyEvent>
+#include <QPainter>
+
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int FocusFrameWidthPx = 2;
+
+// The keys of a Windows scroll bar. Qt's own map differs: it moves Up and Page Up towards
+// the maximum, as on a vertical slider.
+std::optional<QAbstractSlider::SliderAction> KeyAction(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 LegacyScrollBar::LegacyScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
 {
@@ -9,6 +43,7 @@ LegacyScrollBar::LegacyScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, p
     setTracking(false);
     setSingleStep(1);
     setPageStep(1);
+    setFocusPolicy(Qt::StrongFocus);
     ApplyRange(lastPosition);
     connect(this, &QAbstractSlider::valueChanged, this, &LegacyScrollBar::OnQtValueChanged);
 }
@@ -56,4 +91,31 @@ void LegacyScrollBar::OnQtValueChanged()
     }
     lastPosition = Value();
     emit changed(lastPosition);
+}
+
+void LegacyScrollBar::keyPressEvent(QKeyEvent* event)
+{
+    // A backward range is negated inside Qt, so Qt's minimum is still the position's
+    // minimum and each action moves the position the way the key says.
+    const std::optional<SliderAction> action = KeyAction(event->key());
+    if (!action || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    triggerAction(*action);
+    event->accept();
+}
+
+void LegacyScrollBar::paintEvent(QPaintEvent* event)
+{
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FocusFrameWidthPx, Qt::SolidLine,
+                        Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = FocusFrameWidthPx / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }

@@ -10,6 +10,12 @@
 // moves the position. Qt's own range cannot run backwards, so a backward range is kept
 // negated inside Qt (positions 1..0 are Qt values -1..0); Qt's value is private to this
 // class and the rest of the program reads only Value().
+//
+// Like the old control it is a tab stop and takes the focus when clicked. Once focused,
+// Left and Up move one step towards the minimum, Right and Down one towards the maximum,
+// Page Up and Page Down one page, Home and End to either end; each key that moves the
+// position gives one change notice, as a click does. Qt's styles draw no focus on a scroll
+// bar, so it draws its own frame.
 class LegacyScrollBar : public QScrollBar {
     Q_OBJECT
 
@@ -27,6 +33,10 @@ public:
 
 signals:
     void changed(int position);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool Backward() const { return legacyMin > legacyMax; }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/WidgetLook.h"
 
+#include "windows/WindowPlacement.h"
+
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -12,12 +13,31 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
     widget->setPalette(palette);
 }
 
+QPalette::ColorRole TextRoleOn(QPalette::ColorRole background)
+{
+    switch (background) {
+    case QPalette::Base:
+        return QPalette::Text;
+    case QPalette::Button:
+        return QPalette::ButtonText;
+    default:
+        return QPalette::WindowText;
+    }
+}
+
+void SetFixedBackground(QWidget* widget, QPalette::ColorRole background, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(background, colour);
+    palette.setColor(TextRoleOn(background), FixedTextColour);
+    widget->setPalette(palette);
+}
+
 void CentreOnScreen(QWidget* window)
 {
     window->adjustSize();
     const QRect free = window->screen()->availableGeometry();
-    window->move(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), free).topLeft());
+    window->move(WindowTopLeft(window->size(), free));
 }
 
 QWidget* MakeRule(QWidget* parent, const QString& name, int top, int width, const QColor& colour)

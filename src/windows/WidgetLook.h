@@ -9,7 +9,19 @@ class QWidget;
 // Sets one colour of a widget's palette; its children inherit it unless they set their own.
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 
-// Places a top-level window in the middle of its screen's free area.
+// Text on a background the program fixes is black, as on the light desktops the forms were
+// drawn for: a dark theme's light text would vanish on the fixed light greys.
+inline constexpr QColor FixedTextColour{0, 0, 0};
+
+// The text role a style draws on a background role: WindowText on Window, Text on Base,
+// ButtonText on Button.
+QPalette::ColorRole TextRoleOn(QPalette::ColorRole background);
+
+// Gives a widget a fixed background colour and black text on it.
+void SetFixedBackground(QWidget* widget, QPalette::ColorRole background, const QColor& colour);
+
+// Places a top-level window in the middle of its screen's free area, or at the area's
+// top-left corner when the window does not fit it.
 void CentreOnScreen(QWidget* window);
 
 // A one-pixel horizontal rule.

@@ -3,10 +3,87 @@
 #include "windows/ChannelChart.h"
 #include "windows/OptionArray.h"
 
+#include <QChart>
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace WindowTestKit;
+
+namespace {
+
+struct AxisLabel {
+    QString text;
+    QRectF place;
+};
+
+// The labels the chart draws under its plot area, left to right.
+QList<AxisLabel> FrameAxisLabels(ChannelChart& chart)
+{
+    const QRectF plotArea = chart.chart()->plotArea();
+    QList<AxisLabel> labels;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) {
+            continue;
+        }
+        const QRectF place = text->sceneBoundingRect();
+        if (place.center().y() > plotArea.bottom() + 1 && place.center().x() >= plotArea.left()) {
+            labels << AxisLabel{text->toPlainText(), place};
+        }
+    }
+    std::sort(labels.begin(), labels.end(), [](const AxisLabel& a, const AxisLabel& b) {
+        return a.place.left() < b.place.left();
+    });
+    return labels;
+}
+
+// Why the frame numbers under the chart cannot be read, or an empty text when they can:
+// every label a whole frame number, as wide as its text in the axis font, clear of its
+// neighbours, one step apart, the last within one step of the last frame.
+QString FrameLabelFault(ChannelChart& chart, int frames)
+{
+    const QList<AxisLabel> labels = FrameAxisLabels(chart);
+    if (labels.size() < std::min(frames, 2)) {
+        return QStringLiteral("%1 labels").arg(labels.size());
+    }
+    const QFontMetrics metrics(chart.chart()->axes(Qt::Horizontal).front()->labelsFont());
+    QList<int> numbers;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const AxisLabel& label = labels[i];
+        bool whole = false;
+        const int number = label.text.toInt(&whole);
+        if (!whole || number < 1 || number > frames) {
+            return QStringLiteral("label \"%1\"").arg(label.text);
+        }
+        if (label.place.width() < metrics.horizontalAdvance(label.text)) {
+            return QStringLiteral("label %1 is cut").arg(label.text);
+        }
+        if (i > 0 && labels[i - 1].place.right() >= label.place.left()) {
+            return QStringLiteral("labels %1 and %2 touch").arg(labels[i - 1].text, label.text);
+        }
+        numbers << number;
+    }
+    const int step = numbers.size() > 1 ? numbers[1] - numbers[0] : 1;
+    for (qsizetype i = 1; i < numbers.size(); ++i) {
+        if (numbers[i] - numbers[i - 1] != step) {
+            return QStringLiteral("uneven steps at %1").arg(numbers[i]);
+        }
+    }
+    if (numbers.last() + step <= frames) {
+        return QStringLiteral("the labels stop at %1").arg(numbers.last());
+    }
+    return QString();
+}
+
+} // namespace
 
 class TestChannelChart : public QObject {
     Q_OBJECT
@@ -16,6 +93,8 @@ private slots:
     void rowsAfterLoadsAndClicks_data();
     void rowsAfterLoadsAndClicks();
     void channelClickBeforeAnyLoad();
+    void frameNumbersStayWhole_data();
+    void frameNumbersStayWhole();
 
 private:
     ScratchDirectory scratch;
@@ -84,6 +163,33 @@ void TestChannelChart::channelClickBeforeAnyLoad()
         QCOMPARE(Colour(form, k), k == 5 ? ColorSelected : ColorWhite);
     }
     QCOMPARE(form.MSChart1->RowCount(), 0);
+}
+
+void TestChannelChart::frameNumbersStayWhole_data()
+{
+    QTest::addColumn<int>("frames");
+
+    for (const int frames : {1, 12, 100, 250, 1200, 9999, 10000, 100000}) {
+        QTest::addRow("%d frames", frames) << frames;
+    }
+}
+
+void TestChannelChart::frameNumbersStayWhole()
+{
+    QFETCH(int, frames);
+
+    // The chart as the main window holds it.
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::vector<double> values;
+    for (int i = 0; i < frames; ++i) {
+        values.push_back(1000.0 * std::sin(i / 40.0));
+    }
+    form.MSChart1->Plot(values);
+
+    QString fault;
+    QTRY_VERIFY2((fault = FrameLabelFault(*form.MSChart1, frames)).isEmpty(), qPrintable(fault));
 }
 
 QTEST_MAIN(TestChannelChart)

@@ -2,6 +2,7 @@
 #include "WindowTestKit.h"
 #include "windows/LegacyScrollBar.h"
 
+#include <QImage>
 #include <QSignalSpy>
 
 using namespace WindowTestKit;
@@ -28,6 +29,9 @@ private slots:
     void newMaximumMovesThePositionWithinTheCall_data();
     void newMaximumMovesThePositionWithinTheCall();
     void draggingReportsOnlyOnRelease();
+    void keysMoveAsOnWindows_data();
+    void keysMoveAsOnWindows();
+    void focusFrameIsDrawn();
 };
 
 void TestLegacyScrollBar::clicksMoveTowardsTheMaximum_data()
@@ -123,6 +127,84 @@ void TestLegacyScrollBar::draggingReportsOnlyOnRelease()
     QCOMPARE(PositionsReported(spy), QList<int>{});
     bar.setSliderDown(false);
     QCOMPARE(PositionsReported(spy), QList<int>{12});
+}
+
+void TestLegacyScrollBar::keysMoveAsOnWindows_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("notices");
+
+    QTest::addRow("Right") << 17 << 5 << int(Qt::Key_Right) << QList<int>{6};
+    QTest::addRow("Down") << 17 << 5 << int(Qt::Key_Down) << QList<int>{6};
+    QTest::addRow("Left") << 17 << 5 << int(Qt::Key_Left) << QList<int>{4};
+    QTest::addRow("Up") << 17 << 5 << int(Qt::Key_Up) << QList<int>{4};
+    QTest::addRow("Page Down") << 17 << 5 << int(Qt::Key_PageDown) << QList<int>{6};
+    QTest::addRow("Page Up") << 17 << 5 << int(Qt::Key_PageUp) << QList<int>{4};
+    QTest::addRow("Home") << 17 << 5 << int(Qt::Key_Home) << QList<int>{1};
+    QTest::addRow("End") << 17 << 5 << int(Qt::Key_End) << QList<int>{17};
+    QTest::addRow("Left at 1") << 17 << 1 << int(Qt::Key_Left) << QList<int>{};
+    QTest::addRow("Page Up at 1") << 17 << 1 << int(Qt::Key_PageUp) << QList<int>{};
+    QTest::addRow("Home at 1") << 17 << 1 << int(Qt::Key_Home) << QList<int>{};
+    QTest::addRow("Right at 17") << 17 << 17 << int(Qt::Key_Right) << QList<int>{};
+    QTest::addRow("End at 17") << 17 << 17 << int(Qt::Key_End) << QList<int>{};
+    QTest::addRow("range 1..0, Right from 1") << 0 << 1 << int(Qt::Key_Right) << QList<int>{0};
+    QTest::addRow("range 1..0, End from 1") << 0 << 1 << int(Qt::Key_End) << QList<int>{0};
+    QTest::addRow("range 1..0, Home from 0") << 0 << 0 << int(Qt::Key_Home) << QList<int>{1};
+    QTest::addRow("range 1..0, Left at 1") << 0 << 1 << int(Qt::Key_Left) << QList<int>{};
+}
+
+void TestLegacyScrollBar::keysMoveAsOnWindows()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(QList<int>, notices);
+
+    LegacyScrollBar bar;
+    bar.resize(81, 25);
+    bar.SetMax(maximum);
+    bar.SetValue(start);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    QSignalSpy spy(&bar, &LegacyScrollBar::changed);
+    QTest::keyClick(&bar, static_cast<Qt::Key>(key));
+    QCOMPARE(PositionsReported(spy), notices);
+    QCOMPARE(bar.Value(), notices.isEmpty() ? start : notices.last());
+}
+
+void TestLegacyScrollBar::focusFrameIsDrawn()
+{
+    LegacyScrollBar bar;
+    bar.resize(81, 25);
+    bar.SetMax(17);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QColor highlight = bar.palette().color(QPalette::Highlight);
+    const auto edgeInHighlight = [&] {
+        const QImage picture = bar.grab().toImage();
+        int count = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            count += picture.pixelColor(x, 0) == highlight;
+            count += picture.pixelColor(x, picture.height() - 1) == highlight;
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            count += picture.pixelColor(0, y) == highlight;
+            count += picture.pixelColor(picture.width() - 1, y) == highlight;
+        }
+        return count == 2 * (picture.width() + picture.height());
+    };
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    bar.clearFocus();
+    QVERIFY(!bar.hasFocus());
+    QVERIFY(!edgeInHighlight());
+
+    bar.setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(bar.hasFocus());
+    QVERIFY(edgeInHighlight());
 }
 
 QTEST_MAIN(TestLegacyScrollBar)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowTestKit.h"
 #include "windows/FileChooser.h"
 
 #include <QApplication>
@@ -7,14 +8,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestLogFileDialog : public QObject {
     Q_OBJECT
 
 private slots:
     void filtersShowTheirNamesAndMatchAnyCase();
+    void startsInTheFolderOfTheLastLog_data();
+    void startsInTheFolderOfTheLastLog();
 };
 
 namespace {
@@ -32,6 +37,25 @@ QStringList ListedFiles(QFileDialog& dialog)
     }
     names.sort();
     return names;
+}
+
+// The folder the File, Open dialog shows when it opens; the dialog is then cancelled.
+QString FolderFileOpenShows(Form1& form)
+{
+    QString shown = QStringLiteral("no dialog");
+    QTimer::singleShot(0, &form, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    form.MenuFileOpen->trigger();
+    return shown;
+}
+
+QString Canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
 }
 
 } // namespace
@@ -57,6 +81,63 @@ void TestLogFileDialog::filtersShowTheirNamesAndMatchAnyCase()
     dialog.selectNameFilter(dialog.nameFilters().at(1));
     QTRY_COMPARE(ListedFiles(dialog),
                  (QStringList{u"PASS2.TXT"_qs, u"pass1.txt"_qs, u"pass3"_qs, u"pass4.log"_qs}));
+}
+
+void TestLogFileDialog::startsInTheFolderOfTheLastLog_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("folder"); // "start", "A" or "B"
+
+    QTest::addRow("before any load") << QStringList{} << "start";
+    QTest::addRow("after a log") << QStringList{u"load A"_qs} << "A";
+    QTest::addRow("after two logs") << QStringList{u"load A"_qs, u"load B"_qs} << "B";
+    QTest::addRow("after typed text") << QStringList{u"load A"_qs, u"type"_qs} << "A";
+    QTest::addRow("after a cancelled open") << QStringList{u"load A"_qs, u"cancel"_qs} << "A";
+    QTest::addRow("when the log's folder is gone")
+        << QStringList{u"load A"_qs, u"remove A"_qs} << "start";
+}
+
+void TestLogFileDialog::startsInTheFolderOfTheLastLog()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, folder);
+
+    WindowTestKit::PrepareApplication();
+    WindowTestKit::ScratchDirectory start;
+    QTemporaryDir folderA;
+    QTemporaryDir folderB;
+    const QString fixture = QStringLiteral(KELVORY_FIXTURES "/pass-17-frames.log");
+    QVERIFY(QFile::copy(fixture, folderA.filePath(u"pass1.txt"_qs)));
+    QVERIFY(QFile::copy(fixture, folderB.filePath(u"pass2.txt"_qs)));
+
+    Form1 form;
+    const std::function<QString()> dialog = form.CommonDialog1;
+    const auto openAs = [&](const QString& chosen) {
+        form.CommonDialog1 = [chosen] {
+            return chosen;
+        };
+        form.MenuFileOpen->trigger();
+        form.CommonDialog1 = dialog;
+    };
+    for (const QString& step : steps) {
+        if (step == u"load A") {
+            openAs(folderA.filePath(u"pass1.txt"_qs));
+        } else if (step == u"load B") {
+            openAs(folderB.filePath(u"pass2.txt"_qs));
+        } else if (step == u"type") {
+            form.Text3->setPlainText(u"HI HI 101"_qs);
+        } else if (step == u"cancel") {
+            openAs(QString());
+        } else if (step == u"remove A") {
+            QVERIFY(folderA.remove());
+        }
+    }
+
+    const QString expected = folder == u"A"   ? folderA.path()
+                             : folder == u"B" ? folderB.path()
+                                              : start.path();
+    QCOMPARE(Canonical(FolderFileOpenShows(form)), Canonical(expected));
+    QCOMPARE(Canonical(QDir::currentPath()), Canonical(start.path()));
 }
 
 QTEST_MAIN(TestLogFileDialog)

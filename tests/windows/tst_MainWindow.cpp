@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace WindowTestKit;
@@ -51,6 +53,8 @@ private slots:
     void placesAt96Dpi();
     void channelNamesFitTheirLabels();
     void menusWithoutShortcuts();
+    void scrollBarFollowsCheckBoxInTabOrder();
+    void clickedScrollBarStepsByKeyboard();
     void infoWindowIsSingle();
     void infoWindowOutlivesTheMainWindow();
     void exitClosesEveryWindow();
@@ -90,6 +94,12 @@ void TestMainWindow::placesAt96Dpi_data()
     QTest::addRow("frame line") << QStringLiteral("Text6") << QRect(8, 147, 721, 24);
     QTest::addRow("chart in its frame") << QStringLiteral("MSChart1") << QRect(8, 16, 737, 281);
     QTest::addRow("scroll bar") << QStringLiteral("HScroll1") << QRect(680, 680, 81, 25);
+    QTest::addRow("counter, room for six digits")
+        << QStringLiteral("Text2") << QRect(576, 680, 97, 19);
+    QTest::addRow("check box left of the counter")
+        << QStringLiteral("Check1") << QRect(484, 680, 89, 17);
+    QTest::addRow("path left of the check box")
+        << QStringLiteral("Text7") << QRect(8, 680, 469, 17);
     QTest::addRow("first option button") << QStringLiteral("Option1_0") << QRect(8, 32, 17, 17);
     QTest::addRow("last name of the left column")
         << QStringLiteral("Label1_7") << QRect(32, 144, 121, 17);
@@ -131,6 +141,44 @@ void TestMainWindow::menusWithoutShortcuts()
     for (const QAction* action : form.findChildren<QAction*>()) {
         QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
     }
+}
+
+void TestMainWindow::scrollBarFollowsCheckBoxInTabOrder()
+{
+    ScratchDirectory scratch;
+    Form1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    LoadFrames(form, 3);
+
+    form.Check1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(form.Check1->hasFocus());
+    QTest::keyClick(form.Check1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.HScroll1);
+}
+
+void TestMainWindow::clickedScrollBarStepsByKeyboard()
+{
+    ScratchDirectory scratch;
+    Form1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    LoadFrames(form, 17);
+    form.Text3->setFocus();
+
+    ClickPart(form.HScroll1, QStyle::SC_ScrollBarAddLine);
+    QVERIFY(form.HScroll1->hasFocus());
+    QCOMPARE(form.Text2->text(), QStringLiteral("#2 / 17"));
+
+    QSignalSpy changes(form.HScroll1, &LegacyScrollBar::changed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(form.Text2->text(), QStringLiteral("#17 / 17"));
+    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(17)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(changes.size(), 1);
 }
 
 void TestMainWindow::infoWindowIsSingle()
