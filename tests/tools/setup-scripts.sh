@@ -46,7 +46,7 @@ stand_in cmake 'true'
 
 run() { # script, then its arguments; the environment comes from the caller
     rm -f "$scratch/calls"
-    PATH=$fake bash "$scratch/repo/tools/$1" "${@:2}" >"$scratch/out" 2>"$scratch/err"
+    PATH=$fake CMAKE_BUILD_PARALLEL_LEVEL= bash "$scratch/repo/tools/$1" "${@:2}" >"$scratch/out" 2>"$scratch/err"
 }
 
 # Not root, no sudo: one line that names the packages and the command to run as root.
@@ -86,7 +86,7 @@ FAKE_UID=0 FAKE_INSTALLED=1 DISPLAY= WAYLAND_DISPLAY= run run.sh
 check "run.sh without a display exits 1" test $? -eq 1
 check "run.sh built before" grep -q '^cmake --build build/release' "$scratch/calls"
 check "the build's jobs are capped to the cores" \
-    grep -q "^cmake --build build/release .* -j $(nproc)\$" "$scratch/calls"
+    grep -q "^cmake --build build/release.* -j $(nproc)\$" "$scratch/calls"
 check "run.sh says the window needs a graphical session" \
     grep -q "needs a graphical session" "$scratch/err"
 check "run.sh says where kelvory-csv was built" \
