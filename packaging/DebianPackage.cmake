@@ -24,9 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 # Without it the window still opens on Wayland, through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "decoder for the CW telemetry beacon of AMSAT-OSCAR 7")
+# CPack puts the summary above this extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"decoder for the CW telemetry beacon of AMSAT-OSCAR 7
-Kelvory reads what radio amateurs copy of the Morse-code telemetry beacon
+"Kelvory reads what radio amateurs copy of the Morse-code telemetry beacon
 of the satellite AMSAT-OSCAR 7 (AO-7), from a log file or from text typed
 or pasted into its window, and turns every frame into engineering values:
 solar panel currents, battery voltages, temperatures and RF power. It shows
