@@ -10,6 +10,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvory"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORY_VERSION));
+    // Matches the running window to its menu entry, org.kelvory.Kelvory.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvory.Kelvory"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelvory-icon.png")));
     InstallFontSubstitutes();
 

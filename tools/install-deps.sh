@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, from Debian 12's packages, whatever the build and the tests need and this
-# machine lacks. Usage: install-deps.sh [run|test|bench]
+# machine lacks. Usage: install-deps.sh [run|test|bench|package]
 set -euo pipefail
 
 purpose=${1:-run}
@@ -9,9 +9,25 @@ purpose=${1:-run}
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
           libgl-dev fonts-liberation2 qt6-qpa-plugins)
 case "$purpose" in
-    test) packages+=(libgtest-dev locales) ;;
+    # The install checks validate the menu entry, the metadata and the manual pages.
+    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db) ;;
     bench) packages+=(libbenchmark-dev bc) ;;
+    # CPack computes the dependencies with dpkg-shlibdeps, which needs file(1).
+    package) packages+=(dpkg-dev file lintian) ;;
 esac
+
+# Runs a command as root: directly when we are root, else through sudo. Without either,
+# says in one line what to run as root, instead of a bare "sudo: command not found".
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "install-deps.sh: not root and no sudo; as root, run: $*" >&2
+        return 1
+    fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,20 +37,19 @@ done
 
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps.sh: missing packages ${missing[*]}; as root, run:" \
+             "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        exit 1
     fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    # sudo resets the environment, so the front end is set by env on apt-get's side of it.
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The tests show that numbers are read and written the same under a locale whose decimal
 # separator is a comma.
 if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
-    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: could not generate de_DE.UTF-8"
+    as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: could not generate de_DE.UTF-8"
 fi

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the build into a scratch prefix, as a distribution's package does, and checks
+# what a desktop and a terminal meet there: the exact tree, the menu entry and the
+# metadata against their validators, the icons' sizes, the manual pages as man renders
+# them, and the installed kelvory-csv.
+# Usage: install-tree.sh BUILD-DIR
+set -u
+build=$1
+passed=0
+failed=0
+
+check() { # name, then a command that succeeds when the case holds
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $name"
+    fi
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
+check "cmake --install succeeds" test $? -eq 0
+
+# Every file the package installs, and nothing else.
+cat >"$scratch/expected" <<'TREE'
+bin/kelvory
+bin/kelvory-csv
+share/applications/org.kelvory.Kelvory.desktop
+share/doc/kelvory/changelog.gz
+share/doc/kelvory/copyright
+share/icons/hicolor/128x128/apps/org.kelvory.Kelvory.png
+share/icons/hicolor/256x256/apps/org.kelvory.Kelvory.png
+share/icons/hicolor/48x48/apps/org.kelvory.Kelvory.png
+share/icons/hicolor/64x64/apps/org.kelvory.Kelvory.png
+share/icons/hicolor/scalable/apps/org.kelvory.Kelvory.svg
+share/man/man1/kelvory-csv.1.gz
+share/man/man1/kelvory.1.gz
+share/metainfo/org.kelvory.Kelvory.metainfo.xml
+TREE
+(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/actual"
+check "the installed tree" diff -u "$scratch/expected" "$scratch/actual"
+
+for program in kelvory kelvory-csv; do
+    check "$program is executable" test -x "$prefix/bin/$program"
+done
+
+# Each PNG holds the size its folder names (width and height from the IHDR chunk).
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'
+}
+for size in 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/org.kelvory.Kelvory.png
+    check "the ${size}-pixel icon's size" test "$(png_size "$icon")" = "${size}x${size}"
+done
+
+desktop=$prefix/share/applications/org.kelvory.Kelvory.desktop
+desktop-file-validate "$desktop" >"$scratch/desktop.log" 2>&1
+check "desktop-file-validate passes" test $? -eq 0
+# Hints (suggestions, such as pairing HamRadio with Network or Audio) are allowed.
+check "desktop-file-validate gives no error or warning" \
+    bash -c '! grep -E "(error|warning):" "$1"' _ "$scratch/desktop.log"
+check "the menu entry starts kelvory without a file" grep -qx 'Exec=kelvory' "$desktop"
+check "the menu entry's icon is the application id" grep -qx 'Icon=org.kelvory.Kelvory' "$desktop"
+
+metainfo=$prefix/share/metainfo/org.kelvory.Kelvory.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$scratch/metainfo.log" 2>&1
+check "appstreamcli validate passes" test $? -eq 0
+check "the metadata launches the menu entry" \
+    grep -q '<launchable type="desktop-id">org.kelvory.Kelvory.desktop</launchable>' "$metainfo"
+
+for page in kelvory kelvory-csv; do
+    MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" \
+        >"$scratch/$page.txt" 2>"$scratch/$page.err"
+    check "man renders $page(1)" test $? -eq 0
+    check "man gives no warnings for $page(1)" test ! -s "$scratch/$page.err"
+    check "$page(1) names itself" grep -q "^NAME" "$scratch/$page.txt"
+done
+check "the changelog is gzip data" gzip -t "$prefix/share/doc/kelvory/changelog.gz"
+
+"$prefix/bin/kelvory-csv" --version >"$scratch/version" 2>&1
+check "the installed kelvory-csv runs" test $? -eq 0
+check "the installed kelvory-csv tells its version" grep -q '^kelvory-csv [0-9]' "$scratch/version"
+
+if [ "$failed" -ne 0 ]; then
+    for log in "$scratch"/*.log "$scratch"/*.err; do
+        [ -s "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+fi
+echo "$passed passed, $failed failed"
+test "$failed" -eq 0
