@@ -2,11 +2,14 @@
 #include "loading/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
+#include "loading/InputReload.h"
 #include "loading/LogReader.h"
 #include "loading/TypedText.h"
 #include "presentation/FrameView.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
+#include "windows/LogFollower.h"
+#include "windows/Notices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,20 +25,32 @@ void OnMenuFileOpen(Form1& form)
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
-    if (!module.InputPath.isEmpty()) {
-        LoadLogFile(form, module.InputPath);
-    }
+    LoadChosenLog(form, module.InputPath);
 }
 
-void LoadLogFile(Form1& form, const QString& chosenPath)
+bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload)
 {
     Module1& module = form.module;
     const QString path = chosenPath; // the caller's text may be InputPath, which may change
+    const KeptView kept = reload.following ? ViewToFollow(form) : KeptView{};
     form.SetWaitCursor(true);
     QString error;
     const bool scanned = ScanLogFile(module, path, error);
     form.SetWaitCursor(false);
 
+    const QString readNotice = u"log read"_qs;
+    if (!scanned && reload.following) {
+        // A log being written may vanish for a moment (a writer that starts a new file):
+        // keep the frames and keep following; the next change of the log tries again.
+        form.OutputNotices->Raise(
+            readNotice, QCoreApplication::translate("LoadHandlers",
+                                                    "The log %1 cannot be read: %2. Kelvory keeps "
+                                                    "the frames shown and reads the log again when "
+                                                    "it changes.")
+                            .arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    form.OutputNotices->Settle(readNotice);
     if (!scanned) {
         // Nothing of the load happened: the frames, the view and the files on disk stay as
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
@@ -45,7 +60,7 @@ void LoadLogFile(Form1& form, const QString& chosenPath)
             &form, form.windowTitle(),
             QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")
                 .arg(QDir::toNativeSeparators(path), error));
-        return;
+        return false;
     }
 
     const QString canonicalLog = QFileInfo(path).canonicalFilePath();
@@ -53,12 +68,14 @@ void LoadLogFile(Form1& form, const QString& chosenPath)
         module.LoadedLogs.append(canonicalLog);
     }
     module.ReportPath = SiblingPath(path, u".info"_qs);
-    FinishLoad(form);
+    FinishLoad(form, kept);
+    return true;
 }
 
 void LoadPastedText(Form1& form)
 {
     Module1& module = form.module;
+    form.Follower->Stop();
     const QString text = form.InputBoxText();
     module.ReportPath = u"temp.info"_qs;
     module.InputPath = u"temp.txt"_qs;

@@ -3,6 +3,7 @@
 
 #include "decoding/ChannelTable.h"
 #include "decoding/LimitCheck.h"
+#include "loading/InputReload.h"
 #include "loading/LoadHandlers.h"
 #include "loading/TypedText.h"
 #include "presentation/ChannelSelection.h"
@@ -13,6 +14,7 @@
 #include "windows/Fonts.h"
 #include "windows/Form2.h"
 #include "windows/LegacyScrollBar.h"
+#include "windows/LogFollower.h"
 #include "windows/Notices.h"
 #include "windows/OptionArray.h"
 #include "windows/WidgetLook.h"
@@ -117,6 +119,7 @@ Form1::Form1(QWidget* parent)
     BuildGraph(client);
     BuildBottomBar(client);
     OutputNotices = new Notices(this);
+    Follower = new LogFollower(*this);
 
     ConnectInputs();
     ApplyStartState();
@@ -134,6 +137,10 @@ void Form1::BuildMenus()
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
     MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
+    MenuFileFollow = MnuFile->addAction(QStringLiteral("Follow Log"));
+    MenuFileFollow->setObjectName(QStringLiteral("MenuFileFollow"));
+    MenuFileFollow->setCheckable(true);
+    MnuFile->addSeparator();
     MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
     MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
     MnuInfo = menuBar()->addAction(QStringLiteral("Info"));
@@ -232,6 +239,7 @@ void Form1::ConnectInputs()
 {
     // Menus.
     connect(MenuFileOpen, &QAction::triggered, this, [this] { OnMenuFileOpen(*this); });
+    connect(MenuFileFollow, &QAction::toggled, Follower, &LogFollower::SetEnabled);
     connect(MenuFileExit, &QAction::triggered, this, [] {
         QApplication::closeAllWindows();
         QApplication::quit();
