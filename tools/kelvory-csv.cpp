@@ -24,6 +24,7 @@ constexpr char Usage[] =
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
     "AO-7 telemetry frame found in LOG, or in standard input when LOG is '-'.\n"
     "\n"
+    "  --join     let a frame continue over the next lines\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
@@ -87,6 +88,7 @@ int main(int argc, char* argv[])
 {
     QStringList operands;
     bool optionsEnded = false;
+    bool join = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QFile::decodeName(argv[i]);
         if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
@@ -96,6 +98,8 @@ int main(int argc, char* argv[])
         } else if (argument == u"--help" || argument == u"-h") {
             std::fputs(Usage, stdout);
             return Success;
+        } else if (argument == u"--join") {
+            join = true;
         } else if (argument == u"--version") {
             std::puts("kelvory-csv " KELVORY_VERSION);
             return Success;
@@ -112,6 +116,7 @@ int main(int argc, char* argv[])
 
     Module1 module;
     InitChannels(module);
+    module.JoinSplitFrames = join;
     QString error;
     if (!readLog(module, operands.front(), error)) {
         complain(QStringLiteral("cannot read '%1': %2").arg(operands.front(), error));

@@ -4,11 +4,13 @@
 #include "decoding/FrameScanner.h"
 #include "loading/Windows1252.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -110,6 +112,7 @@ public:
             ScanLine(module, pending);
             pending.truncate(0);
         }
+        EndScan(module);
     }
 
 private:
@@ -204,7 +207,8 @@ enum class PassResult { Done, NotUtf8, ReadFailed };
 
 // Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
 // and the pass gives up at the first byte that is not valid UTF-8.
-PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed,
+// Reads up to the device position end, or to the end of the device when end is negative.
+PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
                     QString& error)
 {
     ChunkDecoder decoder(encoding);
@@ -213,12 +217,14 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
     QString text;
     qsizetype carried = 0;
     for (;;) {
-        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        const qint64 wanted =
+            end < 0 ? ChunkBytes : std::min<qint64>(ChunkBytes, end - device.pos());
+        const qint64 read = wanted > 0 ? device.read(bytes.data() + carried, wanted) : 0;
         if (read < 0) {
             error = device.errorString();
             return PassResult::ReadFailed;
         }
-        const bool lastChunk = read == 0 || device.atEnd();
+        const bool lastChunk = read == 0 || device.atEnd() || (end >= 0 && device.pos() >= end);
         const QByteArrayView chunk(bytes.constData(), carried + read);
         const qsizetype tail = decoder.decode(chunk, text, lastChunk);
         if (guessed && decoder.invalid()) {
@@ -234,18 +240,63 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
     }
 }
 
-} // namespace
+// The device position just past the last line end (CR or LF) after start, or start when
+// there is none. In UTF-16, only whole units count. Leaves the device at start.
+bool findEndOfLastLine(QIODevice& device, qint64 start, Encoding encoding, qint64& end,
+                       QString& error)
+{
+    constexpr qint64 BlockBytes = 64 * 1024; // even, so UTF-16 units stay whole
+    const bool utf16 =
+        encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian;
+    const bool little = encoding == Encoding::Utf16LittleEndian;
+    qint64 blockEnd = device.size();
+    if (utf16) {
+        blockEnd -= (blockEnd - start) % 2;
+    }
+    end = start;
+    QByteArray block;
+    while (blockEnd > start) {
+        const qint64 blockStart = std::max(start, blockEnd - BlockBytes);
+        if (!device.seek(blockStart)) {
+            error = device.errorString();
+            return false;
+        }
+        block = device.read(blockEnd - blockStart);
+        if (block.size() != blockEnd - blockStart) {
+            error = device.errorString();
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.constData());
+        const qsizetype step = utf16 ? 2 : 1;
+        for (qsizetype i = block.size() - step; i >= 0; i -= step) {
+            const unsigned unit = !utf16   ? bytes[i]
+                                  : little ? bytes[i] | bytes[i + 1] << 8
+                                           : bytes[i] << 8 | bytes[i + 1];
+            if (unit == u'\r' || unit == u'\n') {
+                end = blockStart + i + step;
+                return device.seek(start);
+            }
+        }
+        blockEnd = blockStart;
+    }
+    return device.seek(start);
+}
 
-bool ScanLog(Module1& module, QIODevice& device, QString& error)
+bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
 {
     const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
     device.skip(mark.length);
+    qint64 end = -1;
+    if (options.leaveUnterminatedLastLine &&
+        !findEndOfLastLine(device, mark.length, mark.encoding, end, error)) {
+        return false;
+    }
 
     // The load works on a copy, so that a log that fails half way leaves the frames as
     // they were.
     Module1 scanned = module;
-    scanned.FrameCount = 0;
-    PassResult result = scanPass(scanned, device, mark.encoding, mark.length == 0, error);
+    BeginScan(scanned);
+    PassResult result = scanPass(scanned, device, mark.encoding, mark.length == 0, end, error);
     if (result == PassResult::NotUtf8) {
         // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start.
         if (!device.seek(0)) {
@@ -253,8 +304,8 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error)
             return false;
         }
         scanned = module;
-        scanned.FrameCount = 0;
-        result = scanPass(scanned, device, Encoding::Windows1252, false, error);
+        BeginScan(scanned);
+        result = scanPass(scanned, device, Encoding::Windows1252, false, end, error);
     }
     if (result != PassResult::Done) {
         return false;
@@ -263,7 +314,28 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error)
     return true;
 }
 
-bool ScanLogFile(Module1& module, const QString& path, QString& error)
+} // namespace
+
+bool ScanLog(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
+{
+    if (!device.isSequential()) {
+        return scanSeekable(module, device, error, options);
+    }
+    // A log that proves not to be UTF-8 is read twice, and the last line end is looked for
+    // from the end: both need the whole log at hand.
+    QByteArray bytes = device.readAll();
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (file != nullptr && file->error() != QFileDevice::NoError) {
+        error = device.errorString();
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return scanSeekable(module, buffer, error, options);
+}
+
+bool ScanLogFile(Module1& module, const QString& path, QString& error,
+                 const LogScanOptions& options)
 {
     if (QFileInfo(path).isDir()) {
         error = QCoreApplication::translate("LogReader", "it is a folder, not a file");
@@ -274,5 +346,5 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error)
         error = file.errorString();
         return false;
     }
-    return ScanLog(module, file, error);
+    return ScanLog(module, file, error, options);
 }

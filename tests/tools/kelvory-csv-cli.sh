@@ -34,6 +34,15 @@ check "standard input" test "$(wc -l <"$scratch/stdin.csv")" -eq 3
 "$tool" "$fixtures/pass-utf8-slashed-zero.log" >"$scratch/utf8.csv"
 check "slashed zeros in UTF-8" grep -q $'^0.00;1770.00;' "$scratch/utf8.csv"
 
+# A frame copied in six rows of four groups.
+printf 'HI HI 101 102 103 104\r\n105 106 107 108\r\n109 110 111 112\r\n113 114 115 116\r\n117 118 119 120\r\n121 122 123 124\r\n' >"$scratch/rows.log"
+"$tool" --join "$scratch/rows.log" >"$scratch/rows.csv"
+check "--join joins a split frame" test "$(wc -l <"$scratch/rows.csv")" -eq 2
+"$tool" "$scratch/rows.log" >"$scratch/rows.csv"
+check "without --join a split frame is none" test "$(wc -l <"$scratch/rows.csv")" -eq 1
+"$tool" --join - <"$scratch/rows.log" >"$scratch/rows.csv"
+check "--join on standard input" test "$(wc -l <"$scratch/rows.csv")" -eq 2
+
 "$tool" "$scratch/missing.log" >/dev/null 2>"$scratch/err"
 check "a missing log exits 1" test $? -eq 1
 check "one line naming the log" test "$(wc -l <"$scratch/err")" -eq 1 -a -n "$(grep missing.log "$scratch/err")"
