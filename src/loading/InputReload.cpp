@@ -27,3 +27,9 @@ void LoadChosenLog(Form1& form, const QString& path)
         form.Follower->Stop();
     }
 }
+
+void OnMenuFileJoinToggled(Form1& form, bool join)
+{
+    form.module.JoinSplitFrames = join;
+    ReloadCurrentInput(form);
+}

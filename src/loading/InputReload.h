@@ -12,3 +12,6 @@ void LoadChosenLog(Form1& form, const QString& path);
 // Loads the current input again: the log of the last File, Open, or the input box. Nothing
 // when there is none (no load yet, or a File, Open that was cancelled or failed).
 void ReloadCurrentInput(Form1& form);
+
+// "Join Split Frames" ticked or unticked: the frames of the current input change at once.
+void OnMenuFileJoinToggled(Form1& form, bool join);

@@ -35,7 +35,7 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
     const KeptView kept = reload.following ? ViewToFollow(form) : KeptView{};
     form.SetWaitCursor(true);
     QString error;
-    const bool scanned = ScanLogFile(module, path, error);
+    const bool scanned = ScanLogFile(module, path, error, reload.scan);
     form.SetWaitCursor(false);
 
     const QString readNotice = u"log read"_qs;

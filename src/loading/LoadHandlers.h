@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "loading/LogReader.h"
+
 #include <QString>
 
 class Form1;
@@ -14,7 +16,7 @@ void OnMenuFileOpen(Form1& form);
 // ended yet may be left for the next reload.
 struct LogReload {
     bool following = false;
-    bool leaveUnterminatedLastLine = false;
+    LogScanOptions scan;
 };
 
 // Loads the log at path and ends the load on screen; false when the log could not be read.

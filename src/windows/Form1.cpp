@@ -140,6 +140,9 @@ void Form1::BuildMenus()
     MenuFileFollow = MnuFile->addAction(QStringLiteral("Follow Log"));
     MenuFileFollow->setObjectName(QStringLiteral("MenuFileFollow"));
     MenuFileFollow->setCheckable(true);
+    MenuFileJoin = MnuFile->addAction(QStringLiteral("Join Split Frames"));
+    MenuFileJoin->setObjectName(QStringLiteral("MenuFileJoin"));
+    MenuFileJoin->setCheckable(true);
     MnuFile->addSeparator();
     MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
     MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -240,6 +243,8 @@ void Form1::ConnectInputs()
     // Menus.
     connect(MenuFileOpen, &QAction::triggered, this, [this] { OnMenuFileOpen(*this); });
     connect(MenuFileFollow, &QAction::toggled, Follower, &LogFollower::SetEnabled);
+    connect(MenuFileJoin, &QAction::toggled, this,
+            [this](bool join) { OnMenuFileJoinToggled(*this, join); });
     connect(MenuFileExit, &QAction::triggered, this, [] {
         QApplication::closeAllWindows();
         QApplication::quit();

@@ -154,7 +154,8 @@ void LogFollower::Reload(bool leaveUnterminatedLastLine)
     ++reloadCount;
     // Taken before the read, so that a line written meanwhile counts as a change.
     seen = LogSignature::Of(path);
-    const bool loaded = LoadLogFile(form, path, LogReload{true, leaveUnterminatedLastLine});
+    const bool loaded =
+        LoadLogFile(form, path, LogReload{true, LogScanOptions{leaveUnterminatedLastLine}});
     lastLineLeft = loaded && leaveUnterminatedLastLine;
     reloading = false;
     sinceReloadEnded.start();

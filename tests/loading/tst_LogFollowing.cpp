@@ -101,6 +101,7 @@ private slots:
     void untickedNothingIsFollowedAndTickingCatchesUp();
     void onlyALogOfFileOpenIsFollowed_data();
     void onlyALogOfFileOpenIsFollowed();
+    void aHalfWrittenLastLineWaitsUntilTheLogIsStill();
 
 private:
     // Opens a log of frames frames and ticks "Follow Log".
@@ -330,6 +331,38 @@ void TestLogFollowing::onlyALogOfFileOpenIsFollowed()
     QCOMPARE(form.module.FrameCount, 5);
     Append(log, FramesOf(6, 6));
     QTRY_COMPARE(form.module.FrameCount, 6);
+}
+
+void TestLogFollowing::aHalfWrittenLastLineWaitsUntilTheLogIsStill()
+{
+    // A UTF-8 log whose zeros are slashed: one byte of a "Ø" alone is no UTF-8, and would
+    // turn the whole log into Windows-1252 text, where no frame of it is a frame any more.
+    const QByteArray slashedZero = "\xC3\x98";
+    Form1 form;
+    WriteFile(log, FramesOf(1, 3).replace("0", slashedZero));
+    Open(form, log);
+    QCOMPARE(form.module.FrameCount, 3);
+    form.HScroll1->SetValue(3);
+    form.MenuFileFollow->trigger();
+    std::vector<int> framesAtReload;
+    connect(form.Follower, &LogFollower::reloaded, this,
+            [&] { framesAtReload.push_back(form.module.FrameCount); });
+
+    const QByteArray next = FrameLine(VariedFields(4)).toUtf8().replace("0", slashedZero);
+    const qsizetype halfOfAZero = next.indexOf(slashedZero) + 1;
+    Append(log, "QSB\r\n" + next.first(halfOfAZero));
+    QTRY_VERIFY(!framesAtReload.empty());
+    QCOMPARE(framesAtReload.front(), 3);
+
+    // Complete, but without its line end: the writer may not be done with it.
+    Append(log, next.sliced(halfOfAZero));
+    QTRY_VERIFY(framesAtReload.size() >= 2);
+    QCOMPARE(framesAtReload[1], 3);
+
+    // Read once the log has been still for a while.
+    QTRY_COMPARE(form.module.FrameCount, 4);
+    QCOMPARE(form.Text2->text(), u"#4 / 4"_qs);
+    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(4)));
 }
 
 QTEST_MAIN(TestLogFollowing)
