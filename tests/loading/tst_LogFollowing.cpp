@@ -228,9 +228,12 @@ void TestLogFollowing::waitsForARemovedLogWithoutAMessageBox()
     QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(4)));
     QCOMPARE(form.Text7->text(), log);
 
+    QVERIFY(form.OutputNotices->Showing());
+
     WriteFile(log, FramesOf(1, 7));
     QTRY_COMPARE(form.module.FrameCount, 7);
     QCOMPARE(form.Text2->text(), u"#4 / 7"_qs);
+    QVERIFY(!form.OutputNotices->Showing());
     QCOMPARE(modals.seen, QStringList());
 }
 
