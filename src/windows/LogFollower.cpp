@@ -3,6 +3,7 @@
 
 #include "loading/LoadHandlers.h"
 #include "windows/Form1.h"
+#include "windows/LegacyScrollBar.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -130,8 +131,10 @@ void LogFollower::OnReloadDue()
         reloadDue.start(int(ReloadGapMs - sinceLastMs));
         return;
     }
-    // The File, Open dialog, a message box or a load: the change waits until it ends.
-    if (reloading || QApplication::activeModalWidget() != nullptr) {
+    // The File, Open dialog, a message box, a load, or the user dragging the scroll bar's
+    // thumb to a frame: the change waits until it ends.
+    if (reloading || QApplication::activeModalWidget() != nullptr ||
+        form.HScroll1->isSliderDown()) {
         reloadDue.start(ModalRetryMs);
         return;
     }

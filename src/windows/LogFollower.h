@@ -26,7 +26,7 @@ struct LogSignature {
 // file grows or is rewritten, so the window keeps up with a pass that a decoder is still
 // writing. Change events come from the file system, with a slow poll beside them for file
 // systems that send none. Reloads are coalesced and never start while a dialog, a message
-// box or another load is open.
+// box or another load is open, nor while the user drags the scroll bar's thumb.
 class LogFollower : public QObject {
     Q_OBJECT
 

@@ -97,7 +97,8 @@ private slots:
     void readsARewrittenLogFromItsStart();
     void waitsForARemovedLogWithoutAMessageBox();
     void reloadsAreCoalescedAndSpaced();
-    void changesWaitWhileADialogIsOpen();
+    void changesWaitWhileTheUserIsBusy_data();
+    void changesWaitWhileTheUserIsBusy();
     void untickedNothingIsFollowedAndTickingCatchesUp();
     void onlyALogOfFileOpenIsFollowed_data();
     void onlyALogOfFileOpenIsFollowed();
@@ -259,18 +260,30 @@ void TestLogFollowing::reloadsAreCoalescedAndSpaced()
     }
 }
 
-void TestLogFollowing::changesWaitWhileADialogIsOpen()
+void TestLogFollowing::changesWaitWhileTheUserIsBusy_data()
 {
+    QTest::addColumn<bool>("dialog");
+    QTest::addRow("a modal dialog is open") << true;
+    QTest::addRow("the scroll bar's thumb is held") << false;
+}
+
+void TestLogFollowing::changesWaitWhileTheUserIsBusy()
+{
+    QFETCH(bool, dialog);
     Form1 form;
     OpenAndFollow(form, 2);
     std::vector<int> framesAtReload;
     connect(form.Follower, &LogFollower::reloaded, this,
             [&] { framesAtReload.push_back(form.module.FrameCount); });
 
-    QDialog dialog(&form);
-    dialog.setModal(true);
-    dialog.show();
-    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    QDialog modal(&form);
+    if (dialog) {
+        modal.setModal(true);
+        modal.show();
+        QCOMPARE(QApplication::activeModalWidget(), &modal);
+    } else {
+        form.HScroll1->setSliderDown(true);
+    }
     for (int frame = 3; frame <= 5; ++frame) {
         Append(log, FramesOf(frame, frame));
         QTest::qWait(100);
@@ -279,9 +292,13 @@ void TestLogFollowing::changesWaitWhileADialogIsOpen()
     QCOMPARE(form.module.FrameCount, 2);
     QVERIFY(framesAtReload.empty());
 
-    dialog.close();
+    if (dialog) {
+        modal.close();
+    } else {
+        form.HScroll1->setSliderDown(false);
+    }
     QTRY_VERIFY(!framesAtReload.empty());
-    // One reload took every change made while the dialog was open.
+    // One reload took every change made meanwhile.
     QCOMPARE(framesAtReload.front(), 5);
 }
 
