@@ -14,9 +14,10 @@ struct LogScanOptions {
 };
 
 // Scans every line of the log at path into module, from FrameCount 0. The file is read in
-// a stream. Lines end at CR LF, CR or LF. A log that starts with a byte-order mark is read
-// in that encoding (UTF-8 or UTF-16); otherwise as UTF-8 when all its bytes are valid
-// UTF-8, and as Windows-1252 when they are not.
+// a stream, and memory stays bounded whatever the length of a line. Lines end at CR LF, CR
+// or LF. A log that starts with a UTF-16 byte-order mark is read as UTF-16; otherwise, after
+// a UTF-8 mark (left out) or without one, as UTF-8 when all its bytes are valid UTF-8, and
+// as Windows-1252 when they are not.
 // Returns false, with module untouched and the reason in error, when the log cannot be read.
 bool ScanLogFile(Module1& module, const QString& path, QString& error,
                  const LogScanOptions& options = {});
