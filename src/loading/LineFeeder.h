@@ -22,11 +22,14 @@ public:
     // Forgets the part of a line kept so far and a CR waiting for its LF.
     void reset();
 
+    // Keeps piece, which holds no line end, as the next part of a line that finish() or the
+    // next line end completes.
+    void keep(QStringView piece);
+
     // Whether a CR or LF has ended the last line fed, nothing having come after it.
     bool atLineStart() const { return !hasPending; }
 
 private:
-    void keep(QStringView piece);
     void normaliseAndKeep(QStringView piece);
     void scanKept();
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -115,13 +116,16 @@ private:
     QStringDecoder utf8;
 };
 
-enum class PassResult { Done, NotUtf8, ReadFailed };
+enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
+
+using PartHandler = std::function<bool()>;
 
 // Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
 // and the pass gives up at the first byte that is not valid UTF-8.
 // Reads up to the device position end, or to the end of the device when end is negative.
+// Calls afterPart, when given, after the lines of each chunk and at the end.
 PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
-                    QString& error)
+                    QString& error, const PartHandler& afterPart = {})
 {
     ChunkDecoder decoder(encoding);
     LineFeeder feeder(module);
@@ -148,6 +152,11 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
         if (lastChunk) {
             feeder.finish();
             EndScan(module);
+        }
+        if (afterPart && !afterPart()) {
+            return PassResult::Stopped;
+        }
+        if (lastChunk) {
             return PassResult::Done;
         }
     }
@@ -231,6 +240,37 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     return true;
 }
 
+// Whether the rest of device is valid UTF-8; leaves the device where it was.
+bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
+{
+    const qint64 start = device.pos();
+    ChunkDecoder decoder(Encoding::Utf8);
+    QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
+    QString text;
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        if (read < 0) {
+            error = device.errorString();
+            return false;
+        }
+        const bool lastChunk = read == 0 || device.atEnd();
+        const QByteArrayView chunk(bytes.constData(), carried + read);
+        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
+        valid = !decoder.invalid();
+        if (!valid || lastChunk) {
+            break;
+        }
+        std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
+        carried = tail;
+    }
+    if (!device.seek(start)) {
+        error = device.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ScanLog(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
@@ -264,4 +304,25 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error,
         return false;
     }
     return ScanLog(module, file, error, options);
+}
+
+bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
+                    QString& error)
+{
+    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    device.skip(mark.length);
+    Encoding encoding = mark.encoding;
+    if (encoding == Encoding::Utf8) {
+        bool valid = false;
+        if (!restIsUtf8(device, valid, error)) {
+            return false;
+        }
+        encoding = valid ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+    BeginScan(module);
+    const PassResult result = scanPass(module, device, encoding, false, -1, error, takeFrames);
+    if (result == PassResult::Stopped) {
+        error.clear();
+    }
+    return result == PassResult::Done;
 }
