@@ -54,7 +54,7 @@ void countAndDecode(Module1& module)
 
 // The rule for one normalised line on its own: a frame, or, when frames may be split, the
 // beginning of one.
-void scanNormalisedLine(Module1& module)
+void scanAlone(Module1& module)
 {
     const QString& line = module.CurrentLine;
     if (IsFrameLine(line)) {
@@ -109,11 +109,15 @@ void ScanLine(Module1& module, QStringView raw)
     }
     // Normalising never lengthens a line, so it fits the storage the line already has.
     line.resize(NormaliseLine(raw, reinterpret_cast<char16_t*>(line.data())));
+    ScanNormalisedLine(module);
+}
 
+void ScanNormalisedLine(Module1& module)
+{
     if (module.JoinSplitFrames && continueJoinedFrame(module)) {
         return;
     }
-    scanNormalisedLine(module);
+    scanAlone(module);
 }
 
 void EndScan(Module1& module)

@@ -25,6 +25,15 @@ void BeginScan(Module1& module);
 // attempt, and that line is then scanned as usual (so it may begin an attempt of its own).
 void ScanLine(Module1& module, QStringView raw);
 
+// How many normalised characters of a line decide everything about it: a line with more
+// than a frame's 76 is no frame, begins none and ends any it would continue. A reader may
+// keep only this many of a long line.
+inline constexpr int NormalisedCharactersKept = FrameLineLength + 1;
+
+// ScanLine for a line already normalised into CurrentLine (or its first
+// NormalisedCharactersKept characters, for a longer line).
+void ScanNormalisedLine(Module1& module);
+
 // Ends the input: a frame still being joined is incomplete and dropped.
 void EndScan(Module1& module);
 

@@ -2,6 +2,7 @@
 #include "loading/LogReader.h"
 
 #include "decoding/FrameScanner.h"
+#include "loading/LineFeeder.h"
 #include "loading/Windows1252.h"
 
 #include <QBuffer>
@@ -11,18 +12,17 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <functional>
 
 namespace {
 
 // Large enough to make the per-read cost vanish, small enough that a 100 MB log is never
-// held whole.
-constexpr qsizetype ChunkBytes = qsizetype(1) << 20;
+// held whole. The fuzz build reads in small chunks, to reach their boundaries often.
+#ifndef KELVORY_READ_CHUNK_BYTES
+#define KELVORY_READ_CHUNK_BYTES (1 << 20)
+#endif
+constexpr qsizetype ChunkBytes = KELVORY_READ_CHUNK_BYTES;
 
 enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
 
@@ -44,93 +44,6 @@ ByteOrderMark detectByteOrderMark(QByteArrayView start)
     }
     return {Encoding::Utf8, 0};
 }
-
-// The first CR or LF at or after from, or size when there is none. Eight units at a time
-// where the processor allows: this search sees every character of the log.
-qsizetype findLineEnd(const char16_t* units, qsizetype from, qsizetype size)
-{
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi16(block, carriageReturn), _mm_cmpeq_epi16(block, lineFeed));
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) {
-            return i + std::countr_zero(unsigned(mask)) / 2;
-        }
-    }
-#endif
-    while (i < size && units[i] != u'\r' && units[i] != u'\n') {
-        ++i;
-    }
-    return i;
-}
-
-// Cuts decoded text into lines at CR LF, CR or LF and scans each. A line that a chunk
-// boundary cuts waits in `pending` for the rest.
-class LineFeeder {
-public:
-    explicit LineFeeder(Module1& target) : module(target) {}
-
-    void feed(QStringView text)
-    {
-        const char16_t* units = text.utf16();
-        const qsizetype size = text.size();
-        qsizetype i = 0;
-        if (size > 0 && afterCarriageReturn) {
-            afterCarriageReturn = false;
-            if (units[0] == u'\n') {
-                i = 1; // the LF of a CR LF that the chunk boundary split
-            }
-        }
-        qsizetype lineStart = i;
-        for (;;) {
-            i = findLineEnd(units, i, size);
-            if (i == size) {
-                break;
-            }
-            scan(text.mid(lineStart, i - lineStart));
-            if (units[i] == u'\r') {
-                if (i + 1 == size) {
-                    afterCarriageReturn = true;
-                } else if (units[i + 1] == u'\n') {
-                    ++i;
-                }
-            }
-            lineStart = ++i;
-        }
-        pending.append(text.mid(lineStart));
-    }
-
-    // The last line needs no line end.
-    void finish()
-    {
-        if (!pending.isEmpty()) {
-            ScanLine(module, pending);
-            pending.truncate(0);
-        }
-        EndScan(module);
-    }
-
-private:
-    void scan(QStringView line)
-    {
-        if (pending.isEmpty()) {
-            ScanLine(module, line);
-            return;
-        }
-        pending.append(line);
-        ScanLine(module, pending);
-        pending.truncate(0); // keeps the storage for the next cut line
-    }
-
-    Module1& module;
-    QString pending;
-    bool afterCarriageReturn = false;
-};
 
 // How many bytes at the end of bytes begin a UTF-8 sequence that the chunk cut short.
 qsizetype incompleteUtf8Tail(QByteArrayView bytes)
@@ -203,13 +116,16 @@ private:
     QStringDecoder utf8;
 };
 
-enum class PassResult { Done, NotUtf8, ReadFailed };
+enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
+
+using PartHandler = std::function<bool()>;
 
 // Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
 // and the pass gives up at the first byte that is not valid UTF-8.
 // Reads up to the device position end, or to the end of the device when end is negative.
+// Calls afterPart, when given, after the lines of each chunk and at the end.
 PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
-                    QString& error)
+                    QString& error, const PartHandler& afterPart = {})
 {
     ChunkDecoder decoder(encoding);
     LineFeeder feeder(module);
@@ -235,6 +151,12 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
         carried = tail;
         if (lastChunk) {
             feeder.finish();
+            EndScan(module);
+        }
+        if (afterPart && !afterPart()) {
+            return PassResult::Stopped;
+        }
+        if (lastChunk) {
             return PassResult::Done;
         }
     }
@@ -296,10 +218,14 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     // they were.
     Module1 scanned = module;
     BeginScan(scanned);
-    PassResult result = scanPass(scanned, device, mark.encoding, mark.length == 0, end, error);
+    // UTF-8 is only a guess, even after a UTF-8 mark: a UTF-8 file to which a Windows-1252
+    // program appended starts with the mark and holds Windows-1252 bytes.
+    const bool guessed = mark.encoding == Encoding::Utf8;
+    PassResult result = scanPass(scanned, device, mark.encoding, guessed, end, error);
     if (result == PassResult::NotUtf8) {
-        // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start.
-        if (!device.seek(0)) {
+        // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start,
+        // leaving out the mark.
+        if (!device.seek(mark.length)) {
             error = device.errorString();
             return false;
         }
@@ -311,6 +237,37 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
         return false;
     }
     module = std::move(scanned);
+    return true;
+}
+
+// Whether the rest of device is valid UTF-8; leaves the device where it was.
+bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
+{
+    const qint64 start = device.pos();
+    ChunkDecoder decoder(Encoding::Utf8);
+    QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
+    QString text;
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        if (read < 0) {
+            error = device.errorString();
+            return false;
+        }
+        const bool lastChunk = read == 0 || device.atEnd();
+        const QByteArrayView chunk(bytes.constData(), carried + read);
+        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
+        valid = !decoder.invalid();
+        if (!valid || lastChunk) {
+            break;
+        }
+        std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
+        carried = tail;
+    }
+    if (!device.seek(start)) {
+        error = device.errorString();
+        return false;
+    }
     return true;
 }
 
@@ -347,4 +304,25 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error,
         return false;
     }
     return ScanLog(module, file, error, options);
+}
+
+bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
+                    QString& error)
+{
+    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    device.skip(mark.length);
+    Encoding encoding = mark.encoding;
+    if (encoding == Encoding::Utf8) {
+        bool valid = false;
+        if (!restIsUtf8(device, valid, error)) {
+            return false;
+        }
+        encoding = valid ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+    BeginScan(module);
+    const PassResult result = scanPass(module, device, encoding, false, -1, error, takeFrames);
+    if (result == PassResult::Stopped) {
+        error.clear();
+    }
+    return result == PassResult::Done;
 }

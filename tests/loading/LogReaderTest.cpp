@@ -135,6 +135,10 @@ TEST_F(LogFiles, ByteOrderMarksChooseTheEncoding)
     for (QChar c : frame) {
         utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
+    // A UTF-8 file to which a Windows-1252 program appended: the mark is left out and the
+    // slashed zero is byte 0xD8.
+    QByteArray markThenCp1252 = "\xEF\xBB\xBF" + FrameLineWithReading(42).toLatin1() + "\r\n";
+    markThenCp1252 += frame.toLatin1() + "\r\n";
     for (const QByteArray& bytes : {utf8, utf16be}) {
         Module1 module;
         QString error;
@@ -142,6 +146,12 @@ TEST_F(LogFiles, ByteOrderMarksChooseTheEncoding)
         ASSERT_EQ(module.FrameCount, 1);
         EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], 29.5 * 40);
     }
+    Module1 module;
+    QString error;
+    ASSERT_TRUE(ScanLogFile(module, write("bom.log", markThenCp1252), error));
+    ASSERT_EQ(module.FrameCount, 2);
+    EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], 29.5 * 42);
+    EXPECT_DOUBLE_EQ(module.Frames(2).Values[0], 29.5 * 40);
 }
 
 TEST_F(LogFiles, ALogThatCannotBeReadLeavesTheFramesAsTheyWere)
@@ -226,7 +236,8 @@ TEST_F(LogFiles, CanLeaveOutALastLineStillBeingWritten)
         {"a lone CR at the end", frame + "\r", 1, 1, 29.5 * 42},
         {"no line end at all", frame, 1, 0, 0},
         // The first byte of a "Ø" whose second byte is not written yet: the log stays UTF-8.
-        {"half a UTF-8 character", utf8Frame + "\r\n" + frame + "\xC3", 1, 1, 29.5 * 40},
+        // read whole, that byte makes the log Windows-1252, and the "Ø" two characters.
+        {"half a UTF-8 character", utf8Frame + "\r\n" + frame + "\xC3", 0, 1, 29.5 * 40},
         {"UTF-16, a half unit after the last line end", utf16le, 2, 1, 29.5 * 42},
     };
     const QString path = directory.filePath(u"growing.log"_qs);
