@@ -1,126 +1,246 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kelvory-csv: prints the CSV table of every frame of a telemetry log, as the window
-// program writes it beside the log.
+// program writes it beside the log; or of a log that is still being written.
+
+#include "FollowLog.h"
 
 #include "decoding/ChannelTable.h"
 #include "loading/LogReader.h"
+#include "loading/LogStream.h"
 #include "presentation/CsvFormat.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-enum ExitStatus { Success = 0, CannotRead = 1, BadUsage = 2 };
+enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
 constexpr char Usage[] =
-    "Usage: kelvory-csv LOG\n"
-    "       kelvory-csv -\n"
+    "Usage: kelvory-csv [--join] LOG\n"
+    "       kelvory-csv [--join] -\n"
+    "       kelvory-csv [--join] --follow LOG\n"
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
     "AO-7 telemetry frame found in LOG, or in standard input when LOG is '-'.\n"
+    "Standard input, a pipe or a FIFO is read as a stream: each row is printed as\n"
+    "soon as its frame's line ends.\n"
     "\n"
+    "  --follow   after the end of LOG, wait for lines appended to it and print their\n"
+    "             rows, as 'tail -F' does, until interrupted (SIGINT or SIGTERM)\n"
+    "  --join     let a frame continue over the next lines (\"HI HI\" and the groups\n"
+    "             copied over several lines)\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "  --         end of options: the next argument is LOG even if it starts with '-'\n"
+    "\n"
+    "Exit status: 0 success; 1 the log cannot be read or the table cannot be written;\n"
+    "2 wrong usage.\n";
 
-void complain(const QString& message)
+void complain(const QByteArray& message)
 {
-    std::fprintf(stderr, "kelvory-csv: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "kelvory-csv: %s\n", message.constData());
 }
 
-bool readLog(Module1& module, const QString& operand, QString& error)
+QByteArray reason(int error)
 {
-    if (operand != u"-") {
-        return ScanLogFile(module, operand, error);
-    }
-    // Standard input cannot be rewound, and a log that proves not to be UTF-8 is read twice.
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) {
-        error = input.errorString();
-        return false;
-    }
-    QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        error = input.errorString();
-        return false;
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ScanLog(module, buffer, error);
+    return QByteArray(std::strerror(error));
 }
 
-bool writeAll(const QByteArray& bytes)
+// Writes text to standard output; 0 when written, else exit status 1 with the reason.
+int printText(const char* text, const char* what)
 {
-    return std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) ==
-           std::size_t(bytes.size());
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        complain(QByteArray("cannot write the ") + what + ": " + reason(errno));
+        return Failure;
+    }
+    return Success;
 }
 
-bool writeCsv(const Module1& module)
-{
-    std::array<QString, ChannelCount> names;
-    for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = module.Channels[k].Name;
+// The CSV on standard output: the header, then a row for each frame as it is found. Keeps
+// no frames: each frame's record is written and then used for the next.
+class CsvOutput {
+public:
+    explicit CsvOutput(Module1& target, bool flushEachPart)
+        : module(target), eachPart(flushEachPart)
+    {
+        std::array<QString, ChannelCount> names;
+        for (int k = 0; k < ChannelCount; ++k) {
+            names[k] = module.Channels[k].Name;
+        }
+        AppendCsvHeader(out, names);
     }
-    constexpr qsizetype FlushBytes = qsizetype(1) << 20;
+
+    // Writes the frames found since the last call.
+    bool takeFrames()
+    {
+        for (int j = 1; j <= module.FrameCount; ++j) {
+            AppendCsvRow(out, module.Frames(j));
+        }
+        module.FrameCount = 0;
+        constexpr qsizetype BufferBytes = qsizetype(1) << 20;
+        if (eachPart || out.size() >= BufferBytes) {
+            return write(eachPart);
+        }
+        return true;
+    }
+
+    bool write(bool flush)
+    {
+        if (!out.isEmpty() && std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout) !=
+                                  std::size_t(out.size())) {
+            failed = errno;
+            return false;
+        }
+        out.truncate(0);
+        if (flush && std::fflush(stdout) != 0) {
+            failed = errno;
+            return false;
+        }
+        return true;
+    }
+
+    int writeError() const { return failed; }
+
+private:
+    Module1& module;
+    bool eachPart;
     QByteArray out;
-    out.reserve(FlushBytes + 4096);
-    AppendCsvHeader(out, names);
-    for (int j = 1; j <= module.FrameCount; ++j) {
-        AppendCsvRow(out, module.Frames(j));
-        if (out.size() >= FlushBytes) {
-            if (!writeAll(out)) {
-                return false;
-            }
-            out.truncate(0);
+    int failed = 0;
+};
+
+int cannotWrite(const CsvOutput& csv)
+{
+    complain("cannot write the table: " + reason(csv.writeError()));
+    return Failure;
+}
+
+// Reads a stream (standard input, a pipe, a FIFO, a device) to its end.
+int readStream(int fd, const QByteArray& name, Module1& module, CsvOutput& csv)
+{
+    LogStream stream(module);
+    if (!csv.write(true)) {
+        return cannotWrite(csv);
+    }
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t read = ::read(fd, bytes.data(), std::size_t(bytes.size()));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            complain("cannot read '" + name + "': " + reason(errno));
+            return Failure;
+        }
+        if (read == 0) {
+            stream.finish();
+            return csv.takeFrames() ? Success : cannotWrite(csv);
+        }
+        stream.feed(QByteArrayView(bytes.constData(), read));
+        if (!csv.takeFrames()) {
+            return cannotWrite(csv);
         }
     }
-    return writeAll(out) && std::fflush(stdout) == 0;
+}
+
+int readFile(int fd, const QByteArray& name, Module1& module, CsvOutput& csv)
+{
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        complain("cannot read '" + name + "': " + file.errorString().toLocal8Bit());
+        return Failure;
+    }
+    QString error;
+    if (!ScanLogInParts(
+            module, file, [&csv] { return csv.takeFrames(); }, error)) {
+        if (error.isEmpty()) {
+            return cannotWrite(csv);
+        }
+        complain("cannot read '" + name + "': " + error.toLocal8Bit());
+        return Failure;
+    }
+    return csv.write(true) ? Success : cannotWrite(csv);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QStringList operands;
+    QByteArray operand;
+    int operands = 0;
     bool optionsEnded = false;
+    bool join = false;
+    bool follow = false;
     for (int i = 1; i < argc; ++i) {
-        const QString argument = QFile::decodeName(argv[i]);
-        if (optionsEnded || argument == u"-" || !argument.startsWith(u'-')) {
-            operands.append(argument);
-        } else if (argument == u"--") {
+        // The bytes the user gave: a file name need not be valid in any encoding.
+        const QByteArray argument(argv[i]);
+        if (optionsEnded || argument == "-" || !argument.startsWith('-')) {
+            operand = argument;
+            ++operands;
+        } else if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == u"--help" || argument == u"-h") {
-            std::fputs(Usage, stdout);
-            return Success;
-        } else if (argument == u"--version") {
-            std::puts("kelvory-csv " KELVORY_VERSION);
-            return Success;
+        } else if (argument == "--help" || argument == "-h") {
+            return printText(Usage, "help");
+        } else if (argument == "--version") {
+            return printText("kelvory-csv " KELVORY_VERSION "\n", "version");
+        } else if (argument == "--join") {
+            join = true;
+        } else if (argument == "--follow") {
+            follow = true;
         } else {
-            complain(QStringLiteral("unknown option '%1' (try --help)").arg(argument));
+            complain("unknown option '" + argument + "' (try --help)");
             return BadUsage;
         }
     }
-    if (operands.size() != 1) {
-        complain(operands.isEmpty() ? QStringLiteral("no log given (try --help)")
-                                    : QStringLiteral("one log at a time (try --help)"));
+    if (operands != 1) {
+        complain(operands == 0 ? "no log given (try --help)" : "one log at a time (try --help)");
+        return BadUsage;
+    }
+    if (follow && operand == "-") {
+        complain("--follow needs a log file, not standard input (try --help)");
         return BadUsage;
     }
 
     Module1 module;
     InitChannels(module);
-    QString error;
-    if (!readLog(module, operands.front(), error)) {
-        complain(QStringLiteral("cannot read '%1': %2").arg(operands.front(), error));
-        return CannotRead;
+    module.JoinSplitFrames = join;
+
+    const bool standardInput = operand == "-";
+    const int fd = standardInput ? STDIN_FILENO : ::open(operand.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        complain("cannot read '" + operand + "': " + reason(errno));
+        return Failure;
     }
-    if (!writeCsv(module)) {
-        complain(QStringLiteral("cannot write the table: %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return CannotRead;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        complain("cannot read '" + operand + "': " + reason(errno));
+        return Failure;
     }
-    return Success;
+    if (S_ISDIR(status.st_mode)) {
+        complain("cannot read '" + operand + "': it is a folder, not a file");
+        return Failure;
+    }
+    // A log that can be read twice keeps the whole-file encoding rule, as in the window;
+    // anything else (a pipe, a FIFO, a terminal, a process substitution) is a stream.
+    const bool regular = S_ISREG(status.st_mode) && !standardInput;
+    CsvOutput csv(module, follow || !regular);
+    if (follow) {
+        LogStream stream(module);
+        if (!csv.write(true)) {
+            return cannotWrite(csv);
+        }
+        const int result = FollowLog(operand, fd, stream, [&csv] { return csv.takeFrames(); });
+        if (result != Success && csv.writeError() != 0) {
+            return cannotWrite(csv);
+        }
+        return result;
+    }
+    return regular ? readFile(fd, operand, module, csv) : readStream(fd, operand, module, csv);
 }

@@ -41,11 +41,64 @@ void buildFrameText(QStringView line, QString& text)
     }
 }
 
+bool beginsAFrame(QStringView normalisedLine)
+{
+    return normalisedLine.startsWith(u"HIHI");
+}
+
+void countAndDecode(Module1& module)
+{
+    ++module.FrameCount;
+    DecodeFrame(module);
+}
+
+// The rule for one normalised line on its own: a frame, or, when frames may be split, the
+// beginning of one.
+void scanAlone(Module1& module)
+{
+    const QString& line = module.CurrentLine;
+    if (IsFrameLine(line)) {
+        countAndDecode(module);
+    } else if (module.JoinSplitFrames && line.size() < FrameLineLength && beginsAFrame(line)) {
+        module.JoinedLine.reserve(FrameLineLength);
+        module.JoinedLine.append(line);
+    }
+}
+
+// Joins CurrentLine to the frame being joined, if one is. Returns whether the line was
+// taken; a line that ends the attempt is not, and is left to be scanned as usual.
+bool continueJoinedFrame(Module1& module)
+{
+    QString& joined = module.JoinedLine;
+    if (joined.isEmpty()) {
+        return false;
+    }
+    const QString& line = module.CurrentLine;
+    if (line.isEmpty() || beginsAFrame(line) || joined.size() + line.size() > FrameLineLength) {
+        joined.truncate(0);
+        return false;
+    }
+    joined.append(line);
+    if (joined.size() == FrameLineLength) {
+        // The frame's line is the joined text.
+        module.CurrentLine.swap(joined);
+        joined.truncate(0);
+        countAndDecode(module);
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsFrameLine(QStringView normalisedLine)
 {
     return normalisedLine.size() == FrameLineLength && normalisedLine.startsWith(u"HIHI");
+}
+
+void BeginScan(Module1& module)
+{
+    module.FrameCount = 0;
+    module.JoinedLine.truncate(0);
 }
 
 void ScanLine(Module1& module, QStringView raw)
@@ -56,11 +109,20 @@ void ScanLine(Module1& module, QStringView raw)
     }
     // Normalising never lengthens a line, so it fits the storage the line already has.
     line.resize(NormaliseLine(raw, reinterpret_cast<char16_t*>(line.data())));
+    ScanNormalisedLine(module);
+}
 
-    if (IsFrameLine(line)) {
-        ++module.FrameCount;
-        DecodeFrame(module);
+void ScanNormalisedLine(Module1& module)
+{
+    if (module.JoinSplitFrames && continueJoinedFrame(module)) {
+        return;
     }
+    scanAlone(module);
+}
+
+void EndScan(Module1& module)
+{
+    module.JoinedLine.truncate(0);
 }
 
 void DecodeFrame(Module1& module)

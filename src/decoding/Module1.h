@@ -55,4 +55,11 @@ struct Module1 {
 
     // The normalised line under test; kept until the next line is scanned.
     QString CurrentLine;
+
+    // Whether a frame may continue over the next lines: a line beginning with "HIHI" that is
+    // shorter than a frame is joined with the lines after it (see ScanLine).
+    bool JoinSplitFrames = false;
+    // The normalised text joined so far for a frame begun on an earlier line; empty when no
+    // frame is being joined.
+    QString JoinedLine;
 };

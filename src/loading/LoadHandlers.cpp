@@ -2,6 +2,7 @@
 #include "loading/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
+#include "loading/InputReload.h"
 #include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
 #include "loading/ProgressDevice.h"
@@ -10,6 +11,8 @@
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"
+#include "windows/LogFollower.h"
+#include "windows/Notices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +22,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include <optional>
+
 void OnMenuFileOpen(Form1& form)
 {
     Module1& module = form.module;
@@ -26,16 +31,15 @@ void OnMenuFileOpen(Form1& form)
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
-    if (!module.InputPath.isEmpty()) {
-        LoadLogFile(form, module.InputPath);
-    }
+    LoadChosenLog(form, module.InputPath);
 }
 
 namespace {
 
-// Reads the log at path into module through the progress of the load. A log that is not a
-// regular file is refused before it is opened.
-bool ReadLog(Form1& form, const QString& path, LoadProgress& progress, QString& error)
+// Reads the log at path into module, showing the progress of a long load when there is a
+// progress to show. A log that is not a regular file is refused before it is opened.
+bool ReadLog(Form1& form, const QString& path, LoadProgress* progress,
+             const LogScanOptions& options, QString& error)
 {
     error = WhyNotALogFile(path);
     if (!error.isEmpty()) {
@@ -46,39 +50,57 @@ bool ReadLog(Form1& form, const QString& path, LoadProgress& progress, QString& 
         error = file.errorString();
         return false;
     }
-    ProgressDevice device(file, [&progress](qint64 doneBytes, qint64 totalBytes) {
-        return progress.Update(doneBytes, totalBytes);
+    ProgressDevice device(file, [progress](qint64 doneBytes, qint64 totalBytes) {
+        return progress == nullptr || progress->Update(doneBytes, totalBytes);
     });
     const LoadGate::Reading reading(form.LoadGuard);
-    return ScanLog(form.module, device, error);
+    return ScanLog(form.module, device, error, options);
 }
 
 } // namespace
 
-void LoadLogFile(Form1& form, const QString& chosenPath)
+bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload)
 {
     Module1& module = form.module;
     const QString path = chosenPath; // the caller's text may be InputPath, which may change
     const LoadGate::Load load(form.LoadGuard);
     form.LastCsv.Forget();
+    const KeptView kept = reload.following ? ViewToFollow(form) : KeptView{};
     form.SetWaitCursor(true);
     QString error;
-    LoadProgress progress(&form, path);
-    const bool scanned = ReadLog(form, path, progress, error);
+    // A followed reload runs while the user works: it shows no dialog.
+    std::optional<LoadProgress> progress;
+    if (!reload.following) {
+        progress.emplace(&form, path);
+    }
+    const bool scanned = ReadLog(form, path, progress ? &*progress : nullptr, reload.scan, error);
     form.SetWaitCursor(false);
 
+    const QString readNotice = u"log read"_qs;
+    if (!scanned && reload.following) {
+        // A log being written may vanish for a moment (a writer that starts a new file):
+        // keep the frames and keep following; the next change of the log tries again.
+        form.OutputNotices->Raise(
+            readNotice, QCoreApplication::translate("LoadHandlers",
+                                                    "The log %1 cannot be read: %2. Kelvory keeps "
+                                                    "the frames shown and reads the log again when "
+                                                    "it changes.")
+                            .arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    form.OutputNotices->Settle(readNotice);
     if (!scanned) {
         // Nothing of the load happened: the frames, the view and the files on disk stay as
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
         module.InputPath.clear();
         form.Text7->clear();
-        if (!progress.Cancelled()) {
+        if (!progress->Cancelled()) {
             QMessageBox::warning(
                 &form, form.windowTitle(),
                 QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")
                     .arg(QDir::toNativeSeparators(path), error));
         }
-        return;
+        return false;
     }
 
     const QString canonicalLog = QFileInfo(path).canonicalFilePath();
@@ -87,12 +109,14 @@ void LoadLogFile(Form1& form, const QString& chosenPath)
     }
     form.LastLoadedLog = path;
     module.ReportPath = SiblingPath(path, u".info"_qs);
-    FinishLoad(form);
+    FinishLoad(form, kept);
+    return true;
 }
 
 void LoadPastedText(Form1& form)
 {
     Module1& module = form.module;
+    form.Follower->Stop();
     const QString text = form.InputBoxText();
     const LoadGate::Load load(form.LoadGuard);
     form.LastCsv.Forget();

@@ -2,25 +2,27 @@
 #include "loading/LogReader.h"
 
 #include "decoding/FrameScanner.h"
+#include "loading/LineFeeder.h"
 #include "loading/Windows1252.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <functional>
 
 namespace {
 
 // Large enough to make the per-read cost vanish, small enough that a 100 MB log is never
-// held whole.
-constexpr qsizetype ChunkBytes = qsizetype(1) << 20;
+// held whole. The fuzz build reads in small chunks, to reach their boundaries often.
+#ifndef KELVORY_READ_CHUNK_BYTES
+#define KELVORY_READ_CHUNK_BYTES (1 << 20)
+#endif
+constexpr qsizetype ChunkBytes = KELVORY_READ_CHUNK_BYTES;
 
 enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
 
@@ -42,92 +44,6 @@ ByteOrderMark detectByteOrderMark(QByteArrayView start)
     }
     return {Encoding::Utf8, 0};
 }
-
-// The first CR or LF at or after from, or size when there is none. Eight units at a time
-// where the processor allows: this search sees every character of the log.
-qsizetype findLineEnd(const char16_t* units, qsizetype from, qsizetype size)
-{
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi16(block, carriageReturn), _mm_cmpeq_epi16(block, lineFeed));
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) {
-            return i + std::countr_zero(unsigned(mask)) / 2;
-        }
-    }
-#endif
-    while (i < size && units[i] != u'\r' && units[i] != u'\n') {
-        ++i;
-    }
-    return i;
-}
-
-// Cuts decoded text into lines at CR LF, CR or LF and scans each. A line that a chunk
-// boundary cuts waits in `pending` for the rest.
-class LineFeeder {
-public:
-    explicit LineFeeder(Module1& target) : module(target) {}
-
-    void feed(QStringView text)
-    {
-        const char16_t* units = text.utf16();
-        const qsizetype size = text.size();
-        qsizetype i = 0;
-        if (size > 0 && afterCarriageReturn) {
-            afterCarriageReturn = false;
-            if (units[0] == u'\n') {
-                i = 1; // the LF of a CR LF that the chunk boundary split
-            }
-        }
-        qsizetype lineStart = i;
-        for (;;) {
-            i = findLineEnd(units, i, size);
-            if (i == size) {
-                break;
-            }
-            scan(text.mid(lineStart, i - lineStart));
-            if (units[i] == u'\r') {
-                if (i + 1 == size) {
-                    afterCarriageReturn = true;
-                } else if (units[i + 1] == u'\n') {
-                    ++i;
-                }
-            }
-            lineStart = ++i;
-        }
-        pending.append(text.mid(lineStart));
-    }
-
-    // The last line needs no line end.
-    void finish()
-    {
-        if (!pending.isEmpty()) {
-            ScanLine(module, pending);
-            pending.truncate(0);
-        }
-    }
-
-private:
-    void scan(QStringView line)
-    {
-        if (pending.isEmpty()) {
-            ScanLine(module, line);
-            return;
-        }
-        pending.append(line);
-        ScanLine(module, pending);
-        pending.truncate(0); // keeps the storage for the next cut line
-    }
-
-    Module1& module;
-    QString pending;
-    bool afterCarriageReturn = false;
-};
 
 // How many bytes at the end of bytes begin a UTF-8 sequence that the chunk cut short.
 qsizetype incompleteUtf8Tail(QByteArrayView bytes)
@@ -200,12 +116,16 @@ private:
     QStringDecoder utf8;
 };
 
-enum class PassResult { Done, NotUtf8, ReadFailed };
+enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
+
+using PartHandler = std::function<bool()>;
 
 // Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
 // and the pass gives up at the first byte that is not valid UTF-8.
-PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed,
-                    QString& error)
+// Reads up to the device position end, or to the end of the device when end is negative.
+// Calls afterPart, when given, after the lines of each chunk and at the end.
+PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
+                    QString& error, const PartHandler& afterPart = {})
 {
     ChunkDecoder decoder(encoding);
     LineFeeder feeder(module);
@@ -213,12 +133,14 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
     QString text;
     qsizetype carried = 0;
     for (;;) {
-        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        const qint64 wanted =
+            end < 0 ? ChunkBytes : std::min<qint64>(ChunkBytes, end - device.pos());
+        const qint64 read = wanted > 0 ? device.read(bytes.data() + carried, wanted) : 0;
         if (read < 0) {
             error = device.errorString();
             return PassResult::ReadFailed;
         }
-        const bool lastChunk = read == 0 || device.atEnd();
+        const bool lastChunk = read == 0 || device.atEnd() || (end >= 0 && device.pos() >= end);
         const QByteArrayView chunk(bytes.constData(), carried + read);
         const qsizetype tail = decoder.decode(chunk, text, lastChunk);
         if (guessed && decoder.invalid()) {
@@ -229,32 +151,87 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
         carried = tail;
         if (lastChunk) {
             feeder.finish();
+            EndScan(module);
+        }
+        if (afterPart && !afterPart()) {
+            return PassResult::Stopped;
+        }
+        if (lastChunk) {
             return PassResult::Done;
         }
     }
 }
 
-} // namespace
+// The device position just past the last line end (CR or LF) after start, or start when
+// there is none. In UTF-16, only whole units count. Leaves the device at start.
+bool findEndOfLastLine(QIODevice& device, qint64 start, Encoding encoding, qint64& end,
+                       QString& error)
+{
+    constexpr qint64 BlockBytes = 64 * 1024; // even, so UTF-16 units stay whole
+    const bool utf16 =
+        encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian;
+    const bool little = encoding == Encoding::Utf16LittleEndian;
+    qint64 blockEnd = device.size();
+    if (utf16) {
+        blockEnd -= (blockEnd - start) % 2;
+    }
+    end = start;
+    QByteArray block;
+    while (blockEnd > start) {
+        const qint64 blockStart = std::max(start, blockEnd - BlockBytes);
+        if (!device.seek(blockStart)) {
+            error = device.errorString();
+            return false;
+        }
+        block = device.read(blockEnd - blockStart);
+        if (block.size() != blockEnd - blockStart) {
+            error = device.errorString();
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block.constData());
+        const qsizetype step = utf16 ? 2 : 1;
+        for (qsizetype i = block.size() - step; i >= 0; i -= step) {
+            const unsigned unit = !utf16   ? bytes[i]
+                                  : little ? bytes[i] | bytes[i + 1] << 8
+                                           : bytes[i] << 8 | bytes[i + 1];
+            if (unit == u'\r' || unit == u'\n') {
+                end = blockStart + i + step;
+                return device.seek(start);
+            }
+        }
+        blockEnd = blockStart;
+    }
+    return device.seek(start);
+}
 
-bool ScanLog(Module1& module, QIODevice& device, QString& error)
+bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
 {
     const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
     device.skip(mark.length);
+    qint64 end = -1;
+    if (options.leaveUnterminatedLastLine &&
+        !findEndOfLastLine(device, mark.length, mark.encoding, end, error)) {
+        return false;
+    }
 
     // The load works on a copy, so that a log that fails half way leaves the frames as
     // they were.
     Module1 scanned = module;
-    scanned.FrameCount = 0;
-    PassResult result = scanPass(scanned, device, mark.encoding, mark.length == 0, error);
+    BeginScan(scanned);
+    // UTF-8 is only a guess, even after a UTF-8 mark: a UTF-8 file to which a Windows-1252
+    // program appended starts with the mark and holds Windows-1252 bytes.
+    const bool guessed = mark.encoding == Encoding::Utf8;
+    PassResult result = scanPass(scanned, device, mark.encoding, guessed, end, error);
     if (result == PassResult::NotUtf8) {
-        // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start.
-        if (!device.seek(0)) {
+        // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start,
+        // leaving out the mark.
+        if (!device.seek(mark.length)) {
             error = device.errorString();
             return false;
         }
         scanned = module;
-        scanned.FrameCount = 0;
-        result = scanPass(scanned, device, Encoding::Windows1252, false, error);
+        BeginScan(scanned);
+        result = scanPass(scanned, device, Encoding::Windows1252, false, end, error);
     }
     if (result != PassResult::Done) {
         return false;
@@ -263,7 +240,59 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error)
     return true;
 }
 
-bool ScanLogFile(Module1& module, const QString& path, QString& error)
+// Whether the rest of device is valid UTF-8; leaves the device where it was.
+bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
+{
+    const qint64 start = device.pos();
+    ChunkDecoder decoder(Encoding::Utf8);
+    QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
+    QString text;
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        if (read < 0) {
+            error = device.errorString();
+            return false;
+        }
+        const bool lastChunk = read == 0 || device.atEnd();
+        const QByteArrayView chunk(bytes.constData(), carried + read);
+        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
+        valid = !decoder.invalid();
+        if (!valid || lastChunk) {
+            break;
+        }
+        std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
+        carried = tail;
+    }
+    if (!device.seek(start)) {
+        error = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ScanLog(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
+{
+    if (!device.isSequential()) {
+        return scanSeekable(module, device, error, options);
+    }
+    // A log that proves not to be UTF-8 is read twice, and the last line end is looked for
+    // from the end: both need the whole log at hand.
+    QByteArray bytes = device.readAll();
+    const auto* file = qobject_cast<QFileDevice*>(&device);
+    if (file != nullptr && file->error() != QFileDevice::NoError) {
+        error = device.errorString();
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return scanSeekable(module, buffer, error, options);
+}
+
+bool ScanLogFile(Module1& module, const QString& path, QString& error,
+                 const LogScanOptions& options)
 {
     if (QFileInfo(path).isDir()) {
         error = QCoreApplication::translate("LogReader", "it is a folder, not a file");
@@ -274,5 +303,26 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error)
         error = file.errorString();
         return false;
     }
-    return ScanLog(module, file, error);
+    return ScanLog(module, file, error, options);
+}
+
+bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
+                    QString& error)
+{
+    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    device.skip(mark.length);
+    Encoding encoding = mark.encoding;
+    if (encoding == Encoding::Utf8) {
+        bool valid = false;
+        if (!restIsUtf8(device, valid, error)) {
+            return false;
+        }
+        encoding = valid ? Encoding::Utf8 : Encoding::Windows1252;
+    }
+    BeginScan(module);
+    const PassResult result = scanPass(module, device, encoding, false, -1, error, takeFrames);
+    if (result == PassResult::Stopped) {
+        error.clear();
+    }
+    return result == PassResult::Done;
 }

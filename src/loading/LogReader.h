@@ -6,13 +6,35 @@
 #include <QIODevice>
 #include <QString>
 
-// Scans every line of the log at path into module, from FrameCount 0. The file is read in
-// a stream. Lines end at CR LF, CR or LF. A log that starts with a byte-order mark is read
-// in that encoding (UTF-8 or UTF-16); otherwise as UTF-8 when all its bytes are valid
-// UTF-8, and as Windows-1252 when they are not.
-// Returns false, with module untouched and the reason in error, when the log cannot be read.
-bool ScanLogFile(Module1& module, const QString& path, QString& error);
+#include <functional>
 
-// The same for a log already open for reading. A device that cannot seek back to its start
-// must hold the whole log (a QBuffer), since a log that proves not to be UTF-8 is read twice.
-bool ScanLog(Module1& module, QIODevice& device, QString& error);
+struct LogScanOptions {
+    // Leaves out the bytes after the last line end (CR or LF), as a line still being
+    // written: they are not read at all, so they make no frame and play no part in telling
+    // the log's encoding. A log without any line end then gives no line.
+    bool leaveUnterminatedLastLine = false;
+};
+
+// Scans every line of the log at path into module, from FrameCount 0. The file is read in
+// a stream, and memory stays bounded whatever the length of a line. Lines end at CR LF, CR
+// or LF. A log that starts with a UTF-16 byte-order mark is read as UTF-16; otherwise, after
+// a UTF-8 mark (left out) or without one, as UTF-8 when all its bytes are valid UTF-8, and
+// as Windows-1252 when they are not.
+// Returns false, with module untouched and the reason in error, when the log cannot be read.
+bool ScanLogFile(Module1& module, const QString& path, QString& error,
+                 const LogScanOptions& options = {});
+
+// The same for a log already open for reading, from its start. A device that cannot seek
+// back to its start must hold the whole log (a QBuffer), since a log that proves not to be
+// UTF-8 is read twice.
+bool ScanLog(Module1& module, QIODevice& device, QString& error,
+             const LogScanOptions& options = {});
+
+// For a reader that keeps no table of frames: scans the log on device (which must be able
+// to seek) by the same rules as ScanLog, calling takeFrames after the lines of each part
+// of the log and at its end; takeFrames handles frames 1 to FrameCount and sets FrameCount
+// back to 0. The encoding is settled in a first pass over the bytes, so frames are handed
+// on only once. Returns false when the log cannot be read (the reason in error) or when
+// takeFrames returns false (error empty).
+bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
+                    QString& error);

@@ -26,7 +26,7 @@ QString BoxTextFromDocument(QStringView rawDocumentText)
 
 void ScanTypedText(Module1& module, QStringView boxText)
 {
-    module.FrameCount = 0;
+    BeginScan(module);
     if (boxText.isEmpty()) {
         return;
     }
@@ -35,9 +35,10 @@ void ScanTypedText(Module1& module, QStringView boxText)
         const qsizetype lineEnd = boxText.indexOf(u"\r\n", lineStart);
         if (lineEnd < 0) {
             ScanLine(module, boxText.mid(lineStart));
-            return;
+            break;
         }
         ScanLine(module, boxText.mid(lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 2;
     }
+    EndScan(module);
 }

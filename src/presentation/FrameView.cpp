@@ -41,16 +41,30 @@ void OnHScroll1Change(Form1& form)
     }
 }
 
-void FinishLoad(Form1& form)
+KeptView ViewToFollow(const Form1& form)
+{
+    const int frameCount = form.module.FrameCount;
+    return {frameCount <= 0 || form.HScroll1->Value() >= frameCount, form.Option1->Selected()};
+}
+
+void FinishLoad(Form1& form, const KeptView& kept)
 {
     form.HScroll1->setEnabled(true);
     form.Text2->setText(CounterText(form.HScroll1->Value(), form.module.FrameCount));
     // A position beyond the new range moves to its end, and the change handler shows that
     // frame before SetMax returns.
     form.HScroll1->SetMax(form.module.FrameCount);
+    if (kept.onLastFrame && form.module.FrameCount > 0) {
+        form.HScroll1->SetValue(form.module.FrameCount);
+    }
     const int position = form.HScroll1->Value();
     if (position > 0) {
         ShowFrame(form, position);
+    }
+    if (kept.channel >= 0) {
+        // No selection runs, so the limit colours that ShowFrame put on stay.
+        PlotChannel(form, kept.channel);
+        return;
     }
     // Raises SelectChannel(1) only when another channel was selected, which also takes
     // away the limit colours.

@@ -3,6 +3,7 @@
 
 #include "decoding/ChannelTable.h"
 #include "decoding/LimitCheck.h"
+#include "loading/InputReload.h"
 #include "loading/LoadHandlers.h"
 #include "loading/TypedText.h"
 #include "presentation/ChannelSelection.h"
@@ -14,6 +15,7 @@
 #include "windows/Fonts.h"
 #include "windows/Form2.h"
 #include "windows/LegacyScrollBar.h"
+#include "windows/LogFollower.h"
 #include "windows/Notices.h"
 #include "windows/OptionArray.h"
 #include "windows/WidgetLook.h"
@@ -114,6 +116,7 @@ Form1::Form1(QWidget* parent)
     BuildGraph(client);
     BuildBottomBar(client);
     OutputNotices = new Notices(this);
+    Follower = new LogFollower(*this);
 
     ConnectInputs();
     ApplyStartState();
@@ -133,6 +136,13 @@ void Form1::BuildMenus()
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
     MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
+    MenuFileFollow = MnuFile->addAction(QStringLiteral("Follow Log"));
+    MenuFileFollow->setObjectName(QStringLiteral("MenuFileFollow"));
+    MenuFileFollow->setCheckable(true);
+    MenuFileJoin = MnuFile->addAction(QStringLiteral("Join Split Frames"));
+    MenuFileJoin->setObjectName(QStringLiteral("MenuFileJoin"));
+    MenuFileJoin->setCheckable(true);
+    MnuFile->addSeparator();
     MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
     MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
     MnuInfo = menuBar()->addAction(QStringLiteral("Info"));
@@ -233,6 +243,13 @@ void Form1::ConnectInputs()
     // Menus.
     connect(MenuFileOpen, &QAction::triggered, this,
             [this] { LoadGuard.Run(u"open"_qs, [this] { OnMenuFileOpen(*this); }); });
+    connect(MenuFileFollow, &QAction::toggled, Follower, &LogFollower::SetEnabled);
+    // A toggle that waits for a load reads the item's state when it runs, so that toggles
+    // made meanwhile end in the state the user left.
+    connect(MenuFileJoin, &QAction::toggled, this, [this] {
+        LoadGuard.Run(u"join"_qs,
+                      [this] { OnMenuFileJoinToggled(*this, MenuFileJoin->isChecked()); });
+    });
     connect(MenuFileExit, &QAction::triggered, this, [] {
         QApplication::closeAllWindows();
         QApplication::quit();

@@ -23,6 +23,7 @@ class QPushButton;
 class ChannelChart;
 class Form2;
 class LegacyScrollBar;
+class LogFollower;
 class Notices;
 class OptionArray;
 
@@ -73,6 +74,8 @@ public:
 
     QMenu* MnuFile = nullptr;
     QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileFollow = nullptr; // "Follow Log", checkable
+    QAction* MenuFileJoin = nullptr;   // "Join Split Frames", checkable
     QAction* MenuFileExit = nullptr;
     QAction* MnuInfo = nullptr;
 
@@ -83,6 +86,9 @@ public:
 
     // Non-blocking notices about output files (written elsewhere, or not written).
     Notices* OutputNotices = nullptr;
+
+    // Reloads the log of File, Open as it grows, while "Follow Log" is ticked.
+    LogFollower* Follower = nullptr;
 
 private:
     void BuildMenus();

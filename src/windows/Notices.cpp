@@ -24,15 +24,33 @@ void Notices::Raise(const QString& subject, const QString& text)
         // The user may be typing into the input box: the notice must not take the keys.
         box->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    QStringList texts;
-    for (const auto& [name, standingText] : standing) {
-        texts.append(standingText);
-    }
-    box->setText(texts.join(u"\n\n"));
+    box->setText(StandingText());
     box->show();
 }
 
 void Notices::Settle(const QString& subject)
 {
-    standing.erase(subject);
+    if (standing.erase(subject) == 0 || !box) {
+        return;
+    }
+    // A notice that no longer holds is taken back, such as a followed log that came back.
+    if (standing.empty()) {
+        box->hide();
+    } else {
+        box->setText(StandingText());
+    }
+}
+
+bool Notices::Showing() const
+{
+    return box && box->isVisible();
+}
+
+QString Notices::StandingText() const
+{
+    QStringList texts;
+    for (const auto& [name, standingText] : standing) {
+        texts.append(standingText);
+    }
+    return texts.join(u"\n\n");
 }

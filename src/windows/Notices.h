@@ -19,14 +19,19 @@ public:
 
     // Tells the user text about subject, unless the same text about it is already known.
     void Raise(const QString& subject, const QString& text);
-    // The condition about subject has ended; a recurrence will be told again.
+    // The condition about subject has ended: its text leaves the notice (which closes when
+    // nothing else stands), and a recurrence will be told again.
     void Settle(const QString& subject);
+
+    bool Showing() const;
 
     // The text shown last, for tests.
     QString LastShown() const { return lastShown; }
     int ShownCount() const { return shownCount; }
 
 private:
+    QString StandingText() const;
+
     QWidget* window;
     QMessageBox* box = nullptr;
     std::map<QString, QString> standing;

@@ -57,11 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Module1 module;
     InitChannels(module);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
     QString error;
-    require(ScanLog(module, buffer, error));
-    checkShapes(module, QStringView());
+    for (const bool join : {false, true}) {
+        for (const bool leaveLastLine : {false, true}) {
+            module.JoinSplitFrames = join;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            require(ScanLog(module, buffer, error, LogScanOptions{leaveLastLine}));
+            checkShapes(module, QStringView());
+        }
+    }
 
     const QString typed = BoxTextFromDocument(QString::fromUtf8(bytes));
     ScanTypedText(module, typed);

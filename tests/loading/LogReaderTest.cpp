@@ -135,6 +135,10 @@ TEST_F(LogFiles, ByteOrderMarksChooseTheEncoding)
     for (QChar c : frame) {
         utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
     }
+    // A UTF-8 file to which a Windows-1252 program appended: the mark is left out and the
+    // slashed zero is byte 0xD8.
+    QByteArray markThenCp1252 = "\xEF\xBB\xBF" + FrameLineWithReading(42).toLatin1() + "\r\n";
+    markThenCp1252 += frame.toLatin1() + "\r\n";
     for (const QByteArray& bytes : {utf8, utf16be}) {
         Module1 module;
         QString error;
@@ -142,6 +146,12 @@ TEST_F(LogFiles, ByteOrderMarksChooseTheEncoding)
         ASSERT_EQ(module.FrameCount, 1);
         EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], 29.5 * 40);
     }
+    Module1 module;
+    QString error;
+    ASSERT_TRUE(ScanLogFile(module, write("bom.log", markThenCp1252), error));
+    ASSERT_EQ(module.FrameCount, 2);
+    EXPECT_DOUBLE_EQ(module.Frames(1).Values[0], 29.5 * 42);
+    EXPECT_DOUBLE_EQ(module.Frames(2).Values[0], 29.5 * 40);
 }
 
 TEST_F(LogFiles, ALogThatCannotBeReadLeavesTheFramesAsTheyWere)
@@ -177,4 +187,72 @@ TEST_F(LogFiles, ALogThatCannotBeReadLeavesTheFramesAsTheyWere)
 
     EXPECT_EQ(module.FrameCount, 3);
     EXPECT_EQ(module.Frames(1).FrameText, u"earlier"_qs);
+}
+
+TEST_F(LogFiles, JoinsSplitFramesWhenAsked)
+{
+    QByteArray bytes = "QST\r\nHI HI 101 102 103 104\r\n";
+    for (int row = 1; row < 6; ++row) {
+        for (int k = 4 * row; k < 4 * row + 4; ++k) {
+            bytes += " 1" + QByteArray::number(k + 1).rightJustified(2, '0');
+        }
+        bytes += row % 2 ? "\n" : "\r\n"; // any line end
+    }
+    const QString path = write("split.log", bytes);
+    for (const bool join : {false, true}) {
+        Module1 module;
+        module.JoinSplitFrames = join;
+        QString error;
+        ASSERT_TRUE(ScanLogFile(module, path, error));
+        ASSERT_EQ(module.FrameCount, join ? 1 : 0);
+        if (join) {
+            EXPECT_TRUE(module.Frames(1).FrameText.startsWith(u"HIHI 101 102 103 104 105 "));
+            EXPECT_TRUE(module.Frames(1).FrameText.endsWith(u" 123 124"));
+        }
+    }
+}
+
+TEST_F(LogFiles, CanLeaveOutALastLineStillBeingWritten)
+{
+    const QByteArray frame = FrameLineWithReading(42).toLatin1();
+    QByteArray utf8Frame = FrameLineWithReading(40).toUtf8();
+    utf8Frame.replace("40", "4\xC3\x98"); // "4Ø" in UTF-8
+    QByteArray utf16le = "\xFF\xFE";
+    for (const char c : frame + "\r\n" + frame) {
+        utf16le.append(c).append('\0');
+    }
+    utf16le += "\x0A"; // half a unit: no line end
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int framesWhole;
+        int framesLeaving;
+        double leavingFirstValue;
+    };
+    const Case cases[] = {
+        {"a last frame line without a line end", frame + "\r\n" + frame, 2, 1, 29.5 * 42},
+        {"nothing after the last line end", frame + "\r\n" + frame + "\n", 2, 2, 29.5 * 42},
+        {"a lone CR at the end", frame + "\r", 1, 1, 29.5 * 42},
+        {"no line end at all", frame, 1, 0, 0},
+        // The first byte of a "Ø" whose second byte is not written yet: the log stays UTF-8.
+        // read whole, that byte makes the log Windows-1252, and the "Ø" two characters.
+        {"half a UTF-8 character", utf8Frame + "\r\n" + frame + "\xC3", 0, 1, 29.5 * 40},
+        {"UTF-16, a half unit after the last line end", utf16le, 2, 1, 29.5 * 42},
+    };
+    const QString path = directory.filePath(u"growing.log"_qs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("growing.log", c.bytes);
+        Module1 whole;
+        Module1 leaving;
+        QString error;
+        ASSERT_TRUE(ScanLogFile(whole, path, error));
+        ASSERT_TRUE(ScanLogFile(leaving, path, error, LogScanOptions{true}));
+        EXPECT_EQ(whole.FrameCount, c.framesWhole);
+        EXPECT_EQ(leaving.FrameCount, c.framesLeaving);
+        if (c.framesLeaving > 0) {
+            EXPECT_DOUBLE_EQ(leaving.Frames(1).Values[0], c.leavingFirstValue);
+        }
+    }
 }

@@ -44,3 +44,19 @@ TEST(TypedText, ScansTheEmptyLastLineAfterAFinalCrLf)
     ScanTypedText(module, u"abc\r\n");
     EXPECT_TRUE(module.CurrentLine.isEmpty());
 }
+
+TEST(TypedText, JoinsSplitFramesWhenAsked)
+{
+    const QString frame = FrameLineWithReading(42);
+    const QString split =
+        frame.left(30) + u"\r\n"_qs + frame.mid(30, 40) + u"\r\n"_qs + frame.mid(70);
+    for (const bool join : {false, true}) {
+        Module1 module;
+        module.JoinSplitFrames = join;
+        ScanTypedText(module, split);
+        EXPECT_EQ(module.FrameCount, join ? 1 : 0);
+        // A lone CR is no line break in the box: the first line is then no start of a frame.
+        ScanTypedText(module, frame.left(30) + u"\r"_qs + frame.mid(30));
+        EXPECT_EQ(module.FrameCount, 0);
+    }
+}

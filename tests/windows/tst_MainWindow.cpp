@@ -136,7 +136,13 @@ void TestMainWindow::menusWithoutShortcuts()
     QCOMPARE(Texts(form.menuBar()->actions()),
              (QStringList{QStringLiteral("File"), QStringLiteral("Info")}));
     QCOMPARE(Texts(form.MnuFile->actions()),
-             (QStringList{QStringLiteral("Open"), QStringLiteral("Exit")}));
+             (QStringList{QStringLiteral("Open"), QStringLiteral("Follow Log"),
+                          QStringLiteral("Join Split Frames"), QString(), QStringLiteral("Exit")}));
+    QVERIFY(form.MnuFile->actions().at(3)->isSeparator());
+    for (const QAction* toggle : {form.MenuFileFollow, form.MenuFileJoin}) {
+        QVERIFY(toggle->isCheckable());
+        QVERIFY(!toggle->isChecked());
+    }
     QVERIFY(!form.MnuInfo->menu());
     for (const QAction* action : form.findChildren<QAction*>()) {
         QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loading/LogStream.h"
+
+#include "decoding/FrameScanner.h"
+#include "loading/Windows1252.h"
+
+#include <cstring>
+
+namespace {
+
+// The first CR or LF byte at or after from, or size when there is none.
+qsizetype findLineEndByte(const char* bytes, qsizetype from, qsizetype size)
+{
+    for (qsizetype i = from; i < size; ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            return i;
+        }
+    }
+    return size;
+}
+
+// Whether the bytes end inside a UTF-8 sequence.
+bool endsInsideUtf8Sequence(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;
+        }
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back;
+    }
+    return false;
+}
+
+// Whether bytes are the start of a byte-order mark, but not yet a whole one.
+bool mightBeginAMark(QByteArrayView bytes)
+{
+    for (const QByteArrayView mark :
+         {QByteArrayView("\xEF\xBB\xBF"), QByteArrayView("\xFF\xFE"), QByteArrayView("\xFE\xFF")}) {
+        if (bytes.size() < mark.size() && mark.startsWith(bytes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LogStream::LogStream(Module1& target)
+    : module(target),
+      lineUtf8(QStringConverter::Utf8,
+               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+      keptUtf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom),
+      keptAsUtf8(target), keptAsWindows1252(target), utf16Lines(target)
+{
+    BeginScan(module);
+}
+
+void LogStream::restart()
+{
+    mode = Mode::Undecided;
+    start.clear();
+    keptUtf8.resetState();
+    keptAsUtf8.reset();
+    keptAsWindows1252.reset();
+    keptTail.clear();
+    keptValidUtf8 = true;
+    keeping = false;
+    afterCarriageReturn = false;
+    utf16Lines.reset();
+    heldByte = -1;
+    BeginScan(module);
+}
+
+void LogStream::feed(QByteArrayView bytes)
+{
+    if (mode == Mode::Undecided) {
+        start.append(bytes);
+        if (mightBeginAMark(start)) {
+            return; // too few bytes to tell
+        }
+        decideMode();
+        return;
+    }
+    if (mode == Mode::PerLine) {
+        feedPerLine(bytes);
+    } else {
+        feedUtf16(bytes);
+    }
+}
+
+void LogStream::decideMode()
+{
+    const QByteArray first = std::exchange(start, QByteArray());
+    const QByteArrayView view(first);
+    if (view.startsWith("\xFF\xFE")) {
+        mode = Mode::Utf16LittleEndian;
+        feedUtf16(view.sliced(2));
+    } else if (view.startsWith("\xFE\xFF")) {
+        mode = Mode::Utf16BigEndian;
+        feedUtf16(view.sliced(2));
+    } else {
+        mode = Mode::PerLine;
+        feedPerLine(view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view);
+    }
+}
+
+void LogStream::finish()
+{
+    if (mode == Mode::Undecided) {
+        decideMode();
+    }
+    if (mode == Mode::PerLine) {
+        if (keeping) {
+            endKeptLine();
+        }
+    } else {
+        utf16Lines.finish(); // a lone last byte is no character
+    }
+    afterCarriageReturn = false;
+    EndScan(module);
+}
+
+void LogStream::feedPerLine(QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    if (size > 0 && afterCarriageReturn) {
+        afterCarriageReturn = false;
+        if (data[0] == '\n') {
+            i = 1; // the LF of a CR LF that the piece boundary split
+        }
+    }
+    qsizetype lineStart = i;
+    for (;;) {
+        i = findLineEndByte(data, i, size);
+        if (i == size) {
+            break;
+        }
+        const QByteArrayView line = bytes.sliced(lineStart, i - lineStart);
+        if (keeping) {
+            keepPartOfLine(line);
+            endKeptLine();
+        } else {
+            scanLineBytes(line);
+        }
+        if (data[i] == '\r') {
+            if (i + 1 == size) {
+                afterCarriageReturn = true;
+            } else if (data[i + 1] == '\n') {
+                ++i;
+            }
+        }
+        lineStart = ++i;
+    }
+    if (lineStart < size) {
+        keepPartOfLine(bytes.sliced(lineStart));
+    }
+}
+
+void LogStream::scanLineBytes(QByteArrayView line)
+{
+    text.truncate(0);
+    if (isAscii(line)) {
+        AppendDecodedWindows1252(text, line); // the same characters in both encodings
+    } else {
+        lineUtf8.resetState();
+        text.resize(lineUtf8.requiredSpace(line.size()));
+        const QChar* end = lineUtf8.appendToBuffer(text.data(), line);
+        text.truncate(end - text.constData());
+        if (lineUtf8.hasError()) {
+            text.truncate(0);
+            AppendDecodedWindows1252(text, line);
+        }
+    }
+    ScanLine(module, text);
+}
+
+void LogStream::keepPartOfLine(QByteArrayView piece)
+{
+    if (!keeping) {
+        keeping = true;
+        keptUtf8.resetState();
+        keptValidUtf8 = true;
+        keptTail.clear();
+    }
+    keptTail.append(piece);
+    if (keptTail.size() > 3) {
+        keptTail.remove(0, keptTail.size() - 3);
+    }
+    if (keptValidUtf8) {
+        text.resize(keptUtf8.requiredSpace(piece.size()));
+        const QChar* end = keptUtf8.appendToBuffer(text.data(), piece);
+        text.truncate(end - text.constData());
+        keptValidUtf8 = !keptUtf8.hasError();
+        keptAsUtf8.keep(text);
+    }
+    text.truncate(0);
+    AppendDecodedWindows1252(text, piece);
+    keptAsWindows1252.keep(text);
+}
+
+void LogStream::endKeptLine()
+{
+    const bool utf8 = keptValidUtf8 && !endsInsideUtf8Sequence(keptTail);
+    (utf8 ? keptAsUtf8 : keptAsWindows1252).finish();
+    keptAsUtf8.reset();
+    keptAsWindows1252.reset();
+    keeping = false;
+}
+
+void LogStream::feedUtf16(QByteArrayView bytes)
+{
+    const bool little = mode == Mode::Utf16LittleEndian;
+    text.truncate(0);
+    qsizetype i = 0;
+    auto unit = [little](unsigned first, unsigned second) {
+        return static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+    };
+    if (heldByte >= 0 && !bytes.isEmpty()) {
+        text.append(QChar(unit(unsigned(heldByte), static_cast<unsigned char>(bytes[0]))));
+        heldByte = -1;
+        i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) {
+        text.append(QChar(
+            unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]))));
+    }
+    if (i < bytes.size()) {
+        heldByte = static_cast<unsigned char>(bytes[i]);
+    }
+    utf16Lines.feed(text);
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Form1;
+
+// What tells one state of a log file from the next: whether it exists, its size, its time
+// of last change and its time of birth (a log replaced under the same name is born anew).
+struct LogSignature {
+    bool exists = false;
+    qint64 sizeBytes = -1;
+    QDateTime modified;
+    QDateTime born;
+
+    static LogSignature Of(const QString& path);
+    bool operator==(const LogSignature&) const = default;
+};
+
+// "Follow Log": while it is ticked, reloads the log of the last File, Open each time the
+// file grows or is rewritten, so the window keeps up with a pass that a decoder is still
+// writing. Change events come from the file system, with a slow poll beside them for file
+// systems that send none. Reloads are coalesced and never start while a dialog, a message
+// box or another load is open, nor while the user drags the scroll bar's thumb.
+class LogFollower : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int ReloadGapMs = 500;  // at most one reload per gap
+    static constexpr int StillMs = 2000;     // a log unchanged this long is no longer written
+    static constexpr int PollMs = 2000;      // network file systems send no notifications
+    static constexpr int ModalRetryMs = 250; // how often a waiting reload looks again
+
+    explicit LogFollower(Form1& form);
+
+    // File, Open loaded the log at path, whose state before the read was before.
+    void Follow(const QString& path, const LogSignature& before);
+    // The input is no longer a log of File, Open (typed text, a cancelled or failed Open).
+    void Stop();
+    // The "Follow Log" tick.
+    void SetEnabled(bool enabled);
+
+    QString FollowedPath() const { return path; }
+    int ReloadCount() const { return reloadCount; }
+
+signals:
+    // A reload of the followed log has ended, whether it could read the log or not.
+    void reloaded();
+
+private:
+    bool Watching() const { return enabled && !path.isEmpty(); }
+    void Watch();
+    void Unwatch();
+    void CheckForChange();
+    void OnChange();
+    void ScheduleReload();
+    void OnReloadDue();
+    void OnStill();
+    void Reload(bool leaveUnterminatedLastLine);
+
+    Form1& form;
+    QString path;
+    bool enabled = false;
+    LogSignature seen; // the log as last read or last looked at
+
+    QFileSystemWatcher watcher;
+    QTimer poll;
+    QTimer reloadDue; // coalesces change events into one reload
+    QTimer still;     // runs while the log changed less than StillMs ago
+    QElapsedTimer sinceReloadEnded;
+    bool changePending = false;
+    bool reloading = false;
+    bool lastLineLeft = false; // the latest reload may have left a half-written line
+    int reloadCount = 0;
+};

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoadingTestKit.h"
+#include "WindowTestKit.h"
+#include "windows/LegacyScrollBar.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+using namespace WindowTestKit;
+using namespace LoadingTestKit;
+
+namespace {
+
+// One frame on its line, then one copied by hand in six rows of four groups.
+QString SplitCopy()
+{
+    const QString whole = FrameLine(VariedFields(1));
+    const QStringList groups = FrameLine(VariedFields(2)).split(u' ');
+    QStringList lines{u"pass of AO-7"_qs, whole};
+    lines << groups.mid(0, 2).join(u' '); // "HI HI"
+    for (int row = 0; row < 6; ++row) {
+        lines << groups.mid(2 + 4 * row, 4).join(u' ');
+    }
+    lines << u"73"_qs;
+    return lines.join(u"\r\n");
+}
+
+void Open(Form1& form, const QString& path)
+{
+    form.CommonDialog1 = [path] {
+        return path;
+    };
+    form.MenuFileOpen->trigger();
+}
+
+} // namespace
+
+class TestJoinSplitFramesItem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareApplication(); }
+    void init() { scratch = std::make_unique<ScratchDirectory>(); }
+    void cleanup() { scratch.reset(); }
+
+    void tickingReloadsTheCurrentInput_data();
+    void tickingReloadsTheCurrentInput();
+    void withoutAnInputNothingLoads();
+
+private:
+    std::unique_ptr<ScratchDirectory> scratch;
+};
+
+void TestJoinSplitFramesItem::tickingReloadsTheCurrentInput_data()
+{
+    QTest::addColumn<bool>("fromLog");
+    QTest::addColumn<QString>("csvName");
+    QTest::addRow("the log of File, Open") << true << u"pass.csv"_qs;
+    QTest::addRow("the input box") << false << u"temp.csv"_qs;
+}
+
+void TestJoinSplitFramesItem::tickingReloadsTheCurrentInput()
+{
+    QFETCH(bool, fromLog);
+    QFETCH(QString, csvName);
+    Form1 form;
+    if (fromLog) {
+        const QString log = scratch->path() + u"/pass.txt"_qs;
+        WriteFile(log, SplitCopy().toLatin1());
+        Open(form, log);
+    } else {
+        form.Text3->setPlainText(SplitCopy());
+    }
+    const QString csv = scratch->path() + u'/' + csvName;
+    QCOMPARE(form.module.FrameCount, 1);
+
+    form.MenuFileJoin->trigger();
+    QCOMPARE(form.module.FrameCount, 2);
+    QCOMPARE(form.Text2->text(), u"#1 / 2"_qs);
+    QCOMPARE(ContentOf(csv).count("\r\n"), 3);
+    form.HScroll1->SetValue(2);
+    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(2)));
+
+    form.MenuFileJoin->trigger();
+    QCOMPARE(form.module.FrameCount, 1);
+    QCOMPARE(form.Text2->text(), u"#1 / 1"_qs);
+    QCOMPARE(ContentOf(csv).count("\r\n"), 2);
+}
+
+void TestJoinSplitFramesItem::withoutAnInputNothingLoads()
+{
+    Form1 form;
+    form.MenuFileJoin->trigger();
+    QVERIFY(form.module.JoinSplitFrames);
+    QVERIFY(!form.HScroll1->isEnabled());
+    QVERIFY(!scratch->holdsFiles());
+
+    // The next load joins.
+    form.Text3->setPlainText(SplitCopy());
+    QCOMPARE(form.module.FrameCount, 2);
+}
+
+QTEST_MAIN(TestJoinSplitFramesItem)
+#include "tst_JoinSplitFramesItem.moc"
