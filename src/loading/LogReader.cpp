@@ -210,14 +210,12 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     return true;
 }
 
-// Whether the bytes before, followed by the rest of device, are valid UTF-8; leaves the
-// device where it was.
-bool restIsUtf8(QIODevice& device, QByteArrayView before, bool& valid, QString& error)
+// Whether the rest of device is valid UTF-8; leaves the device where it was.
+bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
 {
     const qint64 start = device.pos();
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
-    std::memcpy(bytes.data(), before.data(), std::size_t(before.size()));
-    qsizetype carried = before.size();
+    qsizetype carried = 0;
     for (;;) {
         const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
         if (read < 0) {
@@ -284,7 +282,7 @@ bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool
     Encoding encoding = mark.encoding;
     if (encoding == Encoding::Utf8) {
         bool valid = false;
-        if (!restIsUtf8(device, {}, valid, error)) {
+        if (!restIsUtf8(device, valid, error)) {
             return false;
         }
         encoding = valid ? Encoding::Utf8 : Encoding::Windows1252;
