@@ -37,5 +37,6 @@ best() { # prints the best wall time in seconds of 5 runs of a command
 cat "$log" >/dev/null
 wc_time=$(best wc -l "$log")
 csv_time=$(best build/bench/tools/kelvory-csv "$log")
-printf 'wc -l: %.3f s   kelvory-csv: %.3f s   kelvory-csv runs at %.2f of the speed of wc -l\n' \
-    "$wc_time" "$csv_time" "$(echo "$wc_time / $csv_time" | bc -l)"
+# The aim: kelvory-csv LOG takes at most 3 times as long as wc -l LOG.
+printf 'wc -l: %.3f s   kelvory-csv: %.3f s   kelvory-csv takes %.2f times as long as wc -l\n' \
+    "$wc_time" "$csv_time" "$(echo "$csv_time / $wc_time" | bc -l)"

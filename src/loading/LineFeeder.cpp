@@ -3,6 +3,8 @@
 
 #include "decoding/FrameScanner.h"
 #include "decoding/LineNormaliser.h"
+#include "loading/LineByteFilter.h"
+#include "loading/Windows1252.h"
 
 #include <QChar>
 
@@ -39,7 +41,36 @@ qsizetype findLineEnd(const char16_t* units, qsizetype from, qsizetype size)
     return i;
 }
 
+// The same for bytes, sixteen at a time.
+qsizetype findLineEndByte(const char* bytes, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed));
+        const int mask = _mm_movemask_epi8(ends);
+        if (mask != 0) {
+            return i + std::countr_zero(unsigned(mask));
+        }
+    }
+#endif
+    while (i < size && bytes[i] != '\r' && bytes[i] != '\n') {
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
+
+LineFeeder::LineFeeder(Module1& target)
+    : module(target), utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom)
+{
+}
 
 void LineFeeder::feed(QStringView text)
 {
@@ -79,16 +110,93 @@ void LineFeeder::feed(QStringView text)
     }
 }
 
+void LineFeeder::feedBytes(QByteArrayView bytes, LineBytesEncoding encoding)
+{
+    bytesEncoding = encoding;
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    if (size > 0 && afterCarriageReturn) {
+        afterCarriageReturn = false;
+        if (data[0] == '\n') {
+            i = 1; // the LF of a CR LF that the piece boundary split
+        }
+    }
+    QByteArrayView passedOver; // the last line of these bytes, when passed over
+    bool passedOverHere = false;
+    qsizetype lineStart = i;
+    for (;;) {
+        i = findLineEndByte(data, i, size);
+        if (i == size) {
+            break;
+        }
+        const QByteArrayView line = bytes.sliced(lineStart, i - lineStart);
+        if (hasPending) {
+            decode(line);
+            keep(decoded);
+            scanKept();
+            lastLine = LastLine::Scanned;
+        } else if (module.JoinedLine.isEmpty() && !LineMayMatter(line, module.JoinSplitFrames)) {
+            passedOver = line;
+            passedOverHere = true;
+            lastLine = LastLine::PassedOver;
+        } else {
+            scanLineBytes(line);
+            lastLine = LastLine::Scanned;
+        }
+        if (data[i] == '\r') {
+            if (i + 1 == size) {
+                afterCarriageReturn = true;
+            } else if (data[i + 1] == '\n') {
+                ++i;
+            }
+        }
+        lineStart = ++i;
+    }
+    if (lineStart < size) {
+        decode(bytes.sliced(lineStart));
+        keep(decoded);
+        lastLine = LastLine::Scanned;
+    }
+    if (lastLine == LastLine::PassedOver && passedOverHere) {
+        passedOverLastLine = passedOver.toByteArray();
+    }
+}
+
+void LineFeeder::decode(QByteArrayView bytes)
+{
+    if (bytesEncoding == LineBytesEncoding::Windows1252) {
+        decoded.truncate(0);
+        AppendDecodedWindows1252(decoded, bytes);
+        return;
+    }
+    decoded.resize(utf8.requiredSpace(bytes.size()));
+    const QChar* end = utf8.appendToBuffer(decoded.data(), bytes);
+    decoded.truncate(end - decoded.constData());
+}
+
+void LineFeeder::scanLineBytes(QByteArrayView line)
+{
+    decode(line);
+    ScanLine(module, decoded);
+}
+
 void LineFeeder::finish()
 {
     if (hasPending) {
         scanKept();
+    } else if (lastLine == LastLine::PassedOver) {
+        scanLineBytes(passedOverLastLine);
     }
+    lastLine = LastLine::None;
+    passedOverLastLine.clear();
     afterCarriageReturn = false;
 }
 
 void LineFeeder::reset()
 {
+    lastLine = LastLine::None;
+    passedOverLastLine.clear();
     kept.truncate(0);
     heldHighSurrogate = 0;
     hasPending = false;

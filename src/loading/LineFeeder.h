@@ -3,8 +3,14 @@
 
 #include "decoding/Module1.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
+
+// Encodings in which CR and LF are single bytes that no other character contains.
+enum class LineBytesEncoding { Utf8, Windows1252 };
 
 // Cuts decoded text, arriving piece by piece, into lines at CR LF, CR or LF, and scans
 // each line. A line that a piece boundary cuts is kept, normalised, until the rest arrives;
@@ -12,9 +18,13 @@
 // whatever the length of a line.
 class LineFeeder {
 public:
-    explicit LineFeeder(Module1& target) : module(target) {}
+    explicit LineFeeder(Module1& target);
 
     void feed(QStringView text);
+
+    // The same as feed() of the decoded bytes, which hold whole characters; but a line that
+    // the scan would pass over without effect (see LineMayMatter) is not decoded at all.
+    void feedBytes(QByteArrayView bytes, LineBytesEncoding encoding);
 
     // Scans the last line, which needs no line end.
     void finish();
@@ -32,6 +42,10 @@ public:
 private:
     void normaliseAndKeep(QStringView piece);
     void scanKept();
+    void decode(QByteArrayView bytes);
+    void scanLineBytes(QByteArrayView line);
+
+    enum class LastLine { None, Scanned, PassedOver };
 
     Module1& module;
     QString kept; // the normalised start of the line cut by a piece boundary
@@ -39,4 +53,12 @@ private:
     char16_t heldHighSurrogate = 0; // the first half of a pair that a boundary cut
     bool hasPending = false;
     bool afterCarriageReturn = false;
+
+    // Bytes fed: the line last passed over without decoding is still scanned at the end,
+    // so that CurrentLine holds the last line as the scan of every line leaves it.
+    LineBytesEncoding bytesEncoding = LineBytesEncoding::Utf8;
+    QStringDecoder utf8;
+    QString decoded;
+    LastLine lastLine = LastLine::None;
+    QByteArray passedOverLastLine;
 };

@@ -3,13 +3,11 @@
 
 #include "decoding/FrameScanner.h"
 #include "loading/LineFeeder.h"
-#include "loading/Windows1252.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +18,7 @@ namespace {
 // Large enough to make the per-read cost vanish, small enough that a 100 MB log is never
 // held whole. The fuzz build reads in small chunks, to reach their boundaries often.
 #ifndef KELVORY_READ_CHUNK_BYTES
-#define KELVORY_READ_CHUNK_BYTES (1 << 20)
+#define KELVORY_READ_CHUNK_BYTES (1 << 18)
 #endif
 constexpr qsizetype ChunkBytes = KELVORY_READ_CHUNK_BYTES;
 
@@ -60,64 +58,26 @@ qsizetype incompleteUtf8Tail(QByteArrayView bytes)
     return 0;
 }
 
-// Turns bytes of one encoding into UTF-16, chunk after chunk; bytes that cannot be decoded
-// before the next chunk arrives are carried over.
-class ChunkDecoder {
-public:
-    explicit ChunkDecoder(Encoding bytesEncoding)
-        : encoding(bytesEncoding),
-          utf8(QStringConverter::Utf8,
-               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
-    {
+// Turns UTF-16 bytes into text and returns how many bytes (an odd last one) are left for
+// the next chunk.
+qsizetype decodeUtf16(QByteArrayView bytes, Encoding encoding, QString& text)
+{
+    const qsizetype units = bytes.size() / 2;
+    text.resize(units);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool little = encoding == Encoding::Utf16LittleEndian;
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned first = in[2 * i];
+        const unsigned second = in[2 * i + 1];
+        out[i] = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
     }
-
-    // Decodes the complete part of bytes into text and returns the length of the tail left
-    // for the next chunk; invalid() tells whether the bytes were not valid in the encoding.
-    qsizetype decode(QByteArrayView bytes, QString& text, bool lastChunk)
-    {
-        switch (encoding) {
-        case Encoding::Windows1252:
-            text.truncate(0);
-            AppendDecodedWindows1252(text, bytes);
-            return 0;
-        case Encoding::Utf16LittleEndian:
-        case Encoding::Utf16BigEndian:
-            return decodeUtf16(bytes, text);
-        case Encoding::Utf8:
-            break;
-        }
-        const qsizetype tail = lastChunk ? 0 : incompleteUtf8Tail(bytes);
-        const QByteArrayView complete = bytes.first(bytes.size() - tail);
-        text.resize(utf8.requiredSpace(complete.size()));
-        const QChar* end = utf8.appendToBuffer(text.data(), complete);
-        text.truncate(end - text.constData());
-        return tail;
-    }
-
-    bool invalid() const { return utf8.hasError(); }
-
-private:
-    qsizetype decodeUtf16(QByteArrayView bytes, QString& text) const
-    {
-        const qsizetype units = bytes.size() / 2;
-        text.resize(units);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-        const bool little = encoding == Encoding::Utf16LittleEndian;
-        for (qsizetype i = 0; i < units; ++i) {
-            const unsigned first = in[2 * i];
-            const unsigned second = in[2 * i + 1];
-            out[i] = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
-        }
-        return bytes.size() % 2;
-    }
-
-    Encoding encoding;
-    QStringDecoder utf8;
-};
+    return bytes.size() % 2;
+}
 
 enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
 
+// Called after the lines of each chunk and at the end; false stops the pass.
 using PartHandler = std::function<bool()>;
 
 // Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
@@ -127,7 +87,6 @@ using PartHandler = std::function<bool()>;
 PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
                     QString& error, const PartHandler& afterPart = {})
 {
-    ChunkDecoder decoder(encoding);
     LineFeeder feeder(module);
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
     QString text;
@@ -142,11 +101,22 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
         }
         const bool lastChunk = read == 0 || device.atEnd() || (end >= 0 && device.pos() >= end);
         const QByteArrayView chunk(bytes.constData(), carried + read);
-        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
-        if (guessed && decoder.invalid()) {
-            return PassResult::NotUtf8;
+        qsizetype tail = 0;
+        if (encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian) {
+            tail = decodeUtf16(chunk, encoding, text);
+            feeder.feed(text);
+        } else {
+            // UTF-8 and Windows-1252 are cut into lines as bytes, and only the lines that
+            // may be frames are decoded.
+            const bool utf8 = encoding == Encoding::Utf8;
+            tail = utf8 && !lastChunk ? incompleteUtf8Tail(chunk) : 0;
+            const QByteArrayView complete = chunk.first(chunk.size() - tail);
+            if (guessed && !complete.isValidUtf8()) {
+                return PassResult::NotUtf8;
+            }
+            feeder.feedBytes(complete,
+                             utf8 ? LineBytesEncoding::Utf8 : LineBytesEncoding::Windows1252);
         }
-        feeder.feed(text);
         std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
         carried = tail;
         if (lastChunk) {
@@ -244,9 +214,7 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
 bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
 {
     const qint64 start = device.pos();
-    ChunkDecoder decoder(Encoding::Utf8);
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
-    QString text;
     qsizetype carried = 0;
     for (;;) {
         const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
@@ -256,8 +224,8 @@ bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
         }
         const bool lastChunk = read == 0 || device.atEnd();
         const QByteArrayView chunk(bytes.constData(), carried + read);
-        const qsizetype tail = decoder.decode(chunk, text, lastChunk);
-        valid = !decoder.invalid();
+        const qsizetype tail = lastChunk ? 0 : incompleteUtf8Tail(chunk);
+        valid = chunk.first(chunk.size() - tail).isValidUtf8();
         if (!valid || lastChunk) {
             break;
         }

@@ -2,6 +2,7 @@
 #include "presentation/CsvFormat.h"
 
 #include "decoding/FixedPoint.h"
+#include "decoding/FixedPointCache.h"
 #include "loading/Windows1252.h"
 
 namespace {
@@ -21,11 +22,23 @@ void AppendCsvHeader(QByteArray& out, const std::array<QString, ChannelCount>& n
 
 void AppendCsvRow(QByteArray& out, const FrameRecord& frame)
 {
+    thread_local FixedPointCache texts(CsvDecimals);
+    // The row is built here and appended whole.
+    char row[ChannelCount * (FixedPointCache::MaxCachedLength + 1) + 2];
+    int length = 0;
     for (const double value : frame.Values) {
-        AppendFixedPoint(out, value, CsvDecimals);
-        out.append(';');
+        const int written = texts.write(row + length, value);
+        if (written == 0) {
+            out.append(row, length);
+            length = 0;
+            AppendFixedPoint(out, value, CsvDecimals);
+        }
+        length += written;
+        row[length++] = ';';
     }
-    out.append("\r\n");
+    row[length++] = '\r';
+    row[length++] = '\n';
+    out.append(row, length);
 }
 
 QByteArray CsvBytes(const std::array<QString, ChannelCount>& names, const FrameTable& frames,

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qsizetype ReadChunk = qsizetype(1) << 20;
+constexpr qsizetype ReadChunk = qsizetype(1) << 18;
 
 // The whole rule: the log decoded at once, cut at every line end, each line scanned.
 Module1 scanWhole(const QString& text, bool join)
