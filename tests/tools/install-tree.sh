@@ -7,19 +7,7 @@
 # Usage: install-tree.sh BUILD-DIR
 set -u
 build=$1
-passed=0
-failed=0
-
-check() { # name, then a command that succeeds when the case holds
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -94,5 +82,4 @@ if [ "$failed" -ne 0 ]; then
         [ -s "$log" ] && { echo "--- $log"; cat "$log"; }
     done
 fi
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+end_checks

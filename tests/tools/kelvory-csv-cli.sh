@@ -5,19 +5,7 @@
 set -u
 tool=$(realpath "$1")
 fixtures=$(realpath "$2")
-passed=0
-failed=0
-
-check() { # name, then a command that succeeds when the case holds
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -155,5 +143,4 @@ check "--follow exits 0 on SIGTERM" test $? -eq 0
 check "--follow scans the unfinished last line at the end" test "$(rows "$scratch/follow.csv")" -eq 5
 check "--follow prints the header once" test "$(grep -c '^Solar' "$scratch/follow.csv")" -eq 1
 
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+end_checks

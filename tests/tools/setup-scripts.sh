@@ -5,19 +5,7 @@
 # Usage: setup-scripts.sh SOURCE-DIR
 set -u
 source_dir=$1
-passed=0
-failed=0
-
-check() { # name, then a command that succeeds when the case holds
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -92,5 +80,4 @@ check "run.sh says the window needs a graphical session" \
 check "run.sh says where kelvory-csv was built" \
     grep -q "$scratch/repo/build/release/tools/kelvory-csv" "$scratch/err"
 
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+end_checks
