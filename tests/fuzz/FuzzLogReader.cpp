@@ -8,10 +8,12 @@
 #include "decoding/LeadingNumber.h"
 #include "loading/LogReader.h"
 #include "loading/TypedText.h"
+#include "loading/Windows1252.h"
 #include "presentation/CsvFormat.h"
 #include "presentation/ReportFormat.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +51,50 @@ void checkShapes(const Module1& module, QStringView boxText)
     require(report.endsWith(" V\r\n"));
 }
 
+// The log as one text by the whole-file rule, for a log without a UTF-16 mark: after a
+// UTF-8 mark (left out) or without one, UTF-8 when every byte is valid UTF-8, else
+// Windows-1252.
+QString DecodeWhole(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes = bytes.sliced(3);
+    }
+    if (bytes.isValidUtf8()) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return utf8(bytes);
+    }
+    QString text;
+    AppendDecodedWindows1252(text, bytes);
+    return text;
+}
+
+// The reader's frames, set against the plainest reading: the whole text cut at every line
+// end (CR LF, CR or LF) and each line scanned. Reading in chunks, cutting lines on bytes
+// and passing over lines that cannot matter must change nothing.
+void requireTheWholeRule(const Module1& read, const QString& text, bool join)
+{
+    Module1 whole;
+    InitChannels(whole);
+    whole.JoinSplitFrames = join;
+    BeginScan(whole);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'\r' || text[i] == u'\n') {
+            ScanLine(whole, QStringView(text).mid(lineStart, i - lineStart));
+            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') {
+                ++i;
+            }
+            lineStart = i + 1;
+        }
+    }
+    EndScan(whole);
+    require(read.FrameCount == whole.FrameCount);
+    for (int i = 1; i <= whole.FrameCount; ++i) {
+        require(read.Frames(i).FrameText == whole.Frames(i).FrameText);
+        require(read.Frames(i).Values == whole.Frames(i).Values);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -65,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             buffer.open(QIODevice::ReadOnly);
             require(ScanLog(module, buffer, error, LogScanOptions{leaveLastLine}));
             checkShapes(module, QStringView());
+            if (!leaveLastLine && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
+                requireTheWholeRule(module, DecodeWhole(bytes), join);
+            }
         }
     }
 

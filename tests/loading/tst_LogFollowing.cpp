@@ -3,6 +3,7 @@
 #include "WindowTestKit.h"
 #include "windows/ChannelChart.h"
 #include "windows/LegacyScrollBar.h"
+#include "windows/LoadProgress.h"
 #include "windows/LogFollower.h"
 #include "windows/Notices.h"
 #include "windows/OptionArray.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSaveFile>
 
@@ -76,6 +78,35 @@ private:
     QTimer poll;
 };
 
+// Counts the long-load progress dialogs that show, from the moment it is made; the dialog
+// shows at once while it lives.
+class ProgressDialogWatch : public QObject {
+public:
+    ProgressDialogWatch()
+    {
+        LoadProgress::ShowAfterMs = 0;
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressDialogWatch() override
+    {
+        QApplication::instance()->removeEventFilter(this);
+        LoadProgress::ShowAfterMs = shownAfterMs;
+    }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched)) {
+            ++shown;
+        }
+        return false;
+    }
+
+private:
+    int shownAfterMs = LoadProgress::ShowAfterMs;
+};
+
 } // namespace
 
 class TestLogFollowing : public QObject {
@@ -103,6 +134,7 @@ private slots:
     void onlyALogOfFileOpenIsFollowed_data();
     void onlyALogOfFileOpenIsFollowed();
     void aHalfWrittenLastLineWaitsUntilTheLogIsStill();
+    void aFollowedReloadShowsNoProgressDialog();
 
 private:
     // Opens a log of frames frames and ticks "Follow Log".
@@ -383,6 +415,22 @@ void TestLogFollowing::aHalfWrittenLastLineWaitsUntilTheLogIsStill()
     QTRY_COMPARE(form.module.FrameCount, 4);
     QCOMPARE(form.Text2->text(), u"#4 / 4"_qs);
     QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(4)));
+}
+
+void TestLogFollowing::aFollowedReloadShowsNoProgressDialog()
+{
+    Form1 form;
+    ProgressDialogWatch watch;
+    OpenAndFollow(form, 3);
+    // With no wait before it, File, Open shows the dialog.
+    QVERIFY(watch.shown > 0);
+
+    watch.shown = 0;
+    Append(log, FramesOf(4, 4));
+    QTRY_COMPARE(form.module.FrameCount, 4);
+    Append(log, FramesOf(5, 6));
+    QTRY_COMPARE(form.module.FrameCount, 6);
+    QCOMPARE(watch.shown, 0);
 }
 
 QTEST_MAIN(TestLogFollowing)
