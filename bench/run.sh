@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORY_BUILD_TESTS=OFF \
     -DKELVORY_BUILD_BENCH=ON >/dev/null
-cmake --build build/bench
+cmake --build build/bench -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
