@@ -74,6 +74,9 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
         progress.emplace(&form, path);
     }
     const bool scanned = ReadLog(form, path, progress ? &*progress : nullptr, reload.scan, error);
+    // The rest of the load cannot be cancelled: the dialog goes, the wait pointer stays.
+    const bool cancelled = progress && progress->Cancelled();
+    progress.reset();
     form.SetWaitCursor(false);
 
     const QString readNotice = u"log read"_qs;
@@ -94,7 +97,7 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
         module.InputPath.clear();
         form.Text7->clear();
-        if (!progress->Cancelled()) {
+        if (!cancelled) {
             QMessageBox::warning(
                 &form, form.windowTitle(),
                 QCoreApplication::translate("LoadHandlers", "The log %1 could not be read: %2.")

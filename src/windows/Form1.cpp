@@ -183,6 +183,7 @@ void Form1::BuildTelemetryGrid(QWidget* client)
     Option1 = new OptionArray(Frame2, QStringLiteral("Option1"), ChannelCount);
     for (int k = 0; k < ChannelCount; ++k) {
         Option1->button(k)->setGeometry(GridCellRect(GridColumn::Option, k));
+        UseLightControlColours(Option1->button(k));
 
         Label1[k] =
             MakeGridLabel(Frame2, IndexedName("Label1", k), GridCellRect(GridColumn::Name, k));
@@ -221,6 +222,7 @@ void Form1::BuildBottomBar(QWidget* client)
     Check1 = new QCheckBox(QStringLiteral("check limits"), client);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(484, 680, 89, 17);
+    UseLightControlColours(Check1);
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
@@ -235,6 +237,7 @@ void Form1::BuildBottomBar(QWidget* client)
     HScroll1 = new LegacyScrollBar(client);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setGeometry(680, 680, 81, 25);
+    UseLightControlColours(HScroll1);
     QWidget::setTabOrder(Check1, HScroll1);
 }
 

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
 constexpr qint64 Steps = 1000;
+constexpr int LabelWidthPx = 480;
 
 } // namespace
 
@@ -28,10 +30,19 @@ bool LoadProgress::Update(qint64 doneBytes, qint64 totalBytes)
         if (clock.elapsed() < ShowAfterMs) {
             return true;
         }
-        dialog = std::make_unique<QProgressDialog>(
-            QApplication::translate("LoadProgress", "Reading %1")
-                .arg(QDir::toNativeSeparators(path)),
-            QApplication::translate("LoadProgress", "Cancel"), 0, int(Steps), window);
+        dialog = std::make_unique<QProgressDialog>(window);
+        dialog->setRange(0, int(Steps));
+        dialog->setCancelButtonText(QApplication::translate("LoadProgress", "Cancel"));
+        // Return must not cancel a long load by accident (a key meant for the file dialog);
+        // Escape and a click on Cancel do. The dialog's own button is kept, since only with
+        // it does the dialog take Escape.
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            button->setAutoDefault(false);
+        }
+        // A deep folder would make the dialog as wide as the path, with Cancel off screen.
+        const QString shownPath = dialog->fontMetrics().elidedText(QDir::toNativeSeparators(path),
+                                                                   Qt::ElideMiddle, LabelWidthPx);
+        dialog->setLabelText(QApplication::translate("LoadProgress", "Reading %1").arg(shownPath));
         dialog->setWindowTitle(window->windowTitle());
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->setAutoClose(false);

@@ -4,6 +4,7 @@
 #include "windows/WindowPlacement.h"
 
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -31,6 +32,14 @@ void SetFixedBackground(QWidget* widget, QPalette::ColorRole background, const Q
     palette.setColor(background, colour);
     palette.setColor(TextRoleOn(background), FixedTextColour);
     widget->setPalette(palette);
+}
+
+void UseLightControlColours(QWidget* control)
+{
+    QPalette light = control->style()->standardPalette();
+    light.setColor(QPalette::Window, control->parentWidget()->palette().color(QPalette::Window));
+    light.setColor(QPalette::WindowText, FixedTextColour);
+    control->setPalette(light);
 }
 
 void CentreOnScreen(QWidget* window)

@@ -20,6 +20,12 @@ QPalette::ColorRole TextRoleOn(QPalette::ColorRole background);
 // Gives a widget a fixed background colour and black text on it.
 void SetFixedBackground(QWidget* widget, QPalette::ColorRole background, const QColor& colour);
 
+// Controls drawn straight on a fixed light background (option buttons, check boxes, the
+// scroll bar) take the style's own light palette, as on the light desktops the forms were
+// drawn for: a dark theme draws them dark on the light grey, where the chosen option and
+// the scroll bar's thumb can hardly be seen.
+void UseLightControlColours(QWidget* control);
+
 // Places a top-level window in the middle of its screen's free area, or at the area's
 // top-left corner when the window does not fit it.
 void CentreOnScreen(QWidget* window);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -340,11 +341,16 @@ void TestLogFileLoading::cancellingALongLoadIsAFailedLoadWithoutAWarning()
     Open(form, first);
     const QByteArray csv = ContentOf(InScratch(u"pass1.csv"_qs));
 
-    // Several chunks of the reader, so that the dialog shows while the log is read.
-    const QString big = InScratch(u"big.txt"_qs);
+    // Several chunks of the reader, so that the dialog shows while the log is read; in a
+    // deep folder, whose path must not push the dialog off the screen.
+    const QString deep = InScratch(u"deep/"_qs + QString(120, u'a') + u'/' + QString(120, u'b'));
+    QVERIFY(QDir().mkpath(deep));
+    const QString big = deep + u"/big.txt"_qs;
     WriteFile(big, LogOf(2) + QByteArray(3 << 20, 'x') + "\r\n" + LogOf(2));
     LoadProgress::ShowAfterMs = 0;
     bool dialogShown = false;
+    bool dialogFits = false;
+    bool returnCancelled = true;
     int framesWhileReading = -1;
     QTimer poll;
     poll.setInterval(0);
@@ -354,10 +360,14 @@ void TestLogFileLoading::cancellingALongLoadIsAFailedLoadWithoutAWarning()
             return;
         }
         dialogShown = true;
+        dialogFits = dialog->frameGeometry().width() <= dialog->screen()->availableSize().width();
+        // A stray Return, meant for the file dialog, does not cancel the load.
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        returnCancelled = dialog->wasCanceled();
         // Typing while a log is read waits for the load to end.
         form.Text3->setPlainText(FrameLine(VariedFields(9)));
         framesWhileReading = form.module.FrameCount;
-        dialog->cancel();
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
     });
     poll.start();
     QString message;
@@ -367,10 +377,12 @@ void TestLogFileLoading::cancellingALongLoadIsAFailedLoadWithoutAWarning()
     QApplication::processEvents();
 
     QVERIFY(dialogShown);
+    QVERIFY(dialogFits);
+    QVERIFY(!returnCancelled);
     QVERIFY(!form.LoadGuard.Running());
     QCOMPARE(framesWhileReading, 4);
     QCOMPARE(message, QString()); // no warning
-    QVERIFY(!QFile::exists(InScratch(u"big.csv"_qs)));
+    QVERIFY(!QFile::exists(deep + u"/big.csv"_qs));
     QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)), csv);
     QCOMPARE(form.Text7->text(), QString());
     // The typing waited, and ran once the load had ended.

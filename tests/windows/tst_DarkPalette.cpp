@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -138,6 +139,7 @@ private slots:
     void initTestCase();
     void mainWindowAtEveryBoxColour();
     void infoWindow();
+    void controlStatesStandOut();
 
 private:
     ScratchDirectory scratch;
@@ -189,6 +191,66 @@ void TestDarkPalette::infoWindow()
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     VerifyReadable(&info, QStringLiteral("info window"));
+}
+
+namespace {
+
+// The strongest contrast between the same pixel of two pictures of a control: what a user
+// has to go by to tell its two states apart. 3 : 1 is the usual least for the parts of a
+// control.
+double StrongestChange(const QImage& before, const QImage& after)
+{
+    double strongest = 1;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            strongest =
+                std::max(strongest, ContrastRatio(before.pixelColor(x, y), after.pixelColor(x, y)));
+        }
+    }
+    return strongest;
+}
+
+constexpr double LeastControlContrast = 3.0;
+
+} // namespace
+
+void TestDarkPalette::controlStatesStandOut()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LoadFrames(form, 12);
+
+    QRadioButton* option = form.Option1->button(5);
+    const QImage unchosen = option->grab().toImage();
+    QTest::mouseClick(option, Qt::LeftButton);
+    QVERIFY(option->isChecked());
+    QVERIFY2(StrongestChange(unchosen, option->grab().toImage()) >= LeastControlContrast,
+             "the chosen channel's button cannot be told from the others");
+
+    const QImage unticked = form.Check1->grab().toImage();
+    form.Check1->click();
+    QVERIFY2(StrongestChange(unticked, form.Check1->grab().toImage()) >= LeastControlContrast,
+             "the tick of \"check limits\" cannot be seen");
+
+    // The scroll bar's thumb differs from its track only by a light shade, as the style
+    // draws it on a light desktop: on a dark one it must look just the same, since the
+    // dark theme's shades vanish on the fixed grey.
+    form.HScroll1->SetValue(12);
+    const QImage onDarkDesktop = form.HScroll1->grab().toImage();
+    const QPalette dark = QApplication::palette();
+    QApplication::setPalette(form.style()->standardPalette());
+    QApplication::setPalette(form.style()->standardPalette(), "QLineEdit");
+    Form1 lightForm;
+    lightForm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lightForm));
+    LoadFrames(lightForm, 12);
+    lightForm.HScroll1->SetValue(12);
+    const QImage onLightDesktop = lightForm.HScroll1->grab().toImage();
+    QApplication::setPalette(dark);
+    QApplication::setPalette(dark, "QLineEdit");
+    QVERIFY2(onDarkDesktop == onLightDesktop,
+             "the scroll bar takes the dark theme's shades on the fixed grey");
 }
 
 QTEST_MAIN(TestDarkPalette)
