@@ -4,8 +4,15 @@
 #include "windows/WindowPlacement.h"
 
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
+
+namespace {
+
+// The button and selection colours of Qt's own light look.
+constexpr QColor LightButtonColour{239, 239, 239};
+constexpr QColor LightHighlightColour{48, 140, 198};
+
+} // namespace
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
@@ -36,8 +43,12 @@ void SetFixedBackground(QWidget* widget, QPalette::ColorRole background, const Q
 
 void UseLightControlColours(QWidget* control)
 {
-    QPalette light = control->style()->standardPalette();
-    light.setColor(QPalette::Window, control->parentWidget()->palette().color(QPalette::Window));
+    // Built here rather than taken from the style: the style's standard palette follows
+    // the desktop's theme. The shades derive from the button colour as on a light desktop.
+    const QColor background = control->parentWidget()->palette().color(QPalette::Window);
+    QPalette light(LightButtonColour, background);
+    light.setColor(QPalette::Highlight, LightHighlightColour);
+    light.setColor(QPalette::HighlightedText, Qt::white);
     light.setColor(QPalette::WindowText, FixedTextColour);
     control->setPalette(light);
 }
