@@ -9,62 +9,6 @@
 #include <QChar>
 
 #include <algorithm>
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-// The first CR or LF at or after from, or size when there is none. Eight units at a time
-// where the processor allows: this search sees every character of the log.
-qsizetype findLineEnd(const char16_t* units, qsizetype from, qsizetype size)
-{
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
-    const __m128i lineFeed = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi16(block, carriageReturn), _mm_cmpeq_epi16(block, lineFeed));
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) {
-            return i + std::countr_zero(unsigned(mask)) / 2;
-        }
-    }
-#endif
-    while (i < size && units[i] != u'\r' && units[i] != u'\n') {
-        ++i;
-    }
-    return i;
-}
-
-// The same for bytes, sixteen at a time.
-qsizetype findLineEndByte(const char* bytes, qsizetype from, qsizetype size)
-{
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i ends =
-            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed));
-        const int mask = _mm_movemask_epi8(ends);
-        if (mask != 0) {
-            return i + std::countr_zero(unsigned(mask));
-        }
-    }
-#endif
-    while (i < size && bytes[i] != '\r' && bytes[i] != '\n') {
-        ++i;
-    }
-    return i;
-}
-
-} // namespace
 
 LineFeeder::LineFeeder(Module1& target)
     : module(target), utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
@@ -74,87 +18,46 @@ LineFeeder::LineFeeder(Module1& target)
 
 void LineFeeder::feed(QStringView text)
 {
-    const char16_t* units = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    if (size > 0 && afterCarriageReturn) {
-        afterCarriageReturn = false;
-        if (units[0] == u'\n') {
-            i = 1; // the LF of a CR LF that the piece boundary split
-        }
-    }
-    qsizetype lineStart = i;
-    for (;;) {
-        i = findLineEnd(units, i, size);
-        if (i == size) {
-            break;
-        }
-        const QStringView line = text.mid(lineStart, i - lineStart);
-        if (hasPending) {
-            keep(line);
-            scanKept();
-        } else {
-            ScanLine(module, line);
-        }
-        if (units[i] == u'\r') {
-            if (i + 1 == size) {
-                afterCarriageReturn = true;
-            } else if (units[i + 1] == u'\n') {
-                ++i;
+    const qsizetype rest =
+        lines.Cut(text.utf16(), text.size(), [&](qsizetype lineStart, qsizetype length) {
+            const QStringView line = text.mid(lineStart, length);
+            if (hasPending) {
+                keep(line);
+                scanKept();
+            } else {
+                ScanLine(module, line);
             }
-        }
-        lineStart = ++i;
-    }
-    if (lineStart < size) {
-        keep(text.mid(lineStart));
+        });
+    if (rest < text.size()) {
+        keep(text.mid(rest));
     }
 }
 
 void LineFeeder::feedBytes(QByteArrayView bytes, LineBytesEncoding encoding)
 {
     bytesEncoding = encoding;
-    const char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    if (size > 0 && afterCarriageReturn) {
-        afterCarriageReturn = false;
-        if (data[0] == '\n') {
-            i = 1; // the LF of a CR LF that the piece boundary split
-        }
-    }
     QByteArrayView passedOver; // the last line of these bytes, when passed over
     bool passedOverHere = false;
-    qsizetype lineStart = i;
-    for (;;) {
-        i = findLineEndByte(data, i, size);
-        if (i == size) {
-            break;
-        }
-        const QByteArrayView line = bytes.sliced(lineStart, i - lineStart);
-        if (hasPending) {
-            decode(line);
-            keep(decoded);
-            scanKept();
-            lastLine = LastLine::Scanned;
-        } else if (module.JoinedLine.isEmpty() && !LineMayMatter(line, module.JoinSplitFrames)) {
-            passedOver = line;
-            passedOverHere = true;
-            lastLine = LastLine::PassedOver;
-        } else {
-            scanLineBytes(line);
-            lastLine = LastLine::Scanned;
-        }
-        if (data[i] == '\r') {
-            if (i + 1 == size) {
-                afterCarriageReturn = true;
-            } else if (data[i + 1] == '\n') {
-                ++i;
+    const qsizetype rest =
+        lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
+            const QByteArrayView line = bytes.sliced(lineStart, length);
+            if (hasPending) {
+                decode(line);
+                keep(decoded);
+                scanKept();
+                lastLine = LastLine::Scanned;
+            } else if (module.JoinedLine.isEmpty() &&
+                       !LineMayMatter(line, module.JoinSplitFrames)) {
+                passedOver = line;
+                passedOverHere = true;
+                lastLine = LastLine::PassedOver;
+            } else {
+                scanLineBytes(line);
+                lastLine = LastLine::Scanned;
             }
-        }
-        lineStart = ++i;
-    }
-    if (lineStart < size) {
-        decode(bytes.sliced(lineStart));
+        });
+    if (rest < bytes.size()) {
+        decode(bytes.sliced(rest));
         keep(decoded);
         lastLine = LastLine::Scanned;
     }
@@ -190,7 +93,7 @@ void LineFeeder::finish()
     }
     lastLine = LastLine::None;
     passedOverLastLine.clear();
-    afterCarriageReturn = false;
+    lines.Reset();
 }
 
 void LineFeeder::reset()
@@ -200,7 +103,7 @@ void LineFeeder::reset()
     kept.truncate(0);
     heldHighSurrogate = 0;
     hasPending = false;
-    afterCarriageReturn = false;
+    lines.Reset();
 }
 
 void LineFeeder::keep(QStringView piece)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "decoding/Module1.h"
+#include "loading/LineCutter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,7 +53,7 @@ private:
     QString scratch;
     char16_t heldHighSurrogate = 0; // the first half of a pair that a boundary cut
     bool hasPending = false;
-    bool afterCarriageReturn = false;
+    LineCutter lines;
 
     // Bytes fed: the line last passed over without decoding is still scanned at the end,
     // so that CurrentLine holds the last line as the scan of every line leaves it.

@@ -8,17 +8,6 @@
 
 namespace {
 
-// The first CR or LF byte at or after from, or size when there is none.
-qsizetype findLineEndByte(const char* bytes, qsizetype from, qsizetype size)
-{
-    for (qsizetype i = from; i < size; ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            return i;
-        }
-    }
-    return size;
-}
-
 // Whether the bytes end inside a UTF-8 sequence.
 bool endsInsideUtf8Sequence(QByteArrayView bytes)
 {
@@ -78,7 +67,7 @@ void LogStream::restart()
     keptTail.clear();
     keptValidUtf8 = true;
     keeping = false;
-    afterCarriageReturn = false;
+    lines.Reset();
     utf16Lines.reset();
     heldByte = -1;
     BeginScan(module);
@@ -129,45 +118,24 @@ void LogStream::finish()
     } else {
         utf16Lines.finish(); // a lone last byte is no character
     }
-    afterCarriageReturn = false;
+    lines.Reset();
     EndScan(module);
 }
 
 void LogStream::feedPerLine(QByteArrayView bytes)
 {
-    const char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    if (size > 0 && afterCarriageReturn) {
-        afterCarriageReturn = false;
-        if (data[0] == '\n') {
-            i = 1; // the LF of a CR LF that the piece boundary split
-        }
-    }
-    qsizetype lineStart = i;
-    for (;;) {
-        i = findLineEndByte(data, i, size);
-        if (i == size) {
-            break;
-        }
-        const QByteArrayView line = bytes.sliced(lineStart, i - lineStart);
-        if (keeping) {
-            keepPartOfLine(line);
-            endKeptLine();
-        } else {
-            scanLineBytes(line);
-        }
-        if (data[i] == '\r') {
-            if (i + 1 == size) {
-                afterCarriageReturn = true;
-            } else if (data[i + 1] == '\n') {
-                ++i;
+    const qsizetype rest =
+        lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
+            const QByteArrayView line = bytes.sliced(lineStart, length);
+            if (keeping) {
+                keepPartOfLine(line);
+                endKeptLine();
+            } else {
+                scanLineBytes(line);
             }
-        }
-        lineStart = ++i;
-    }
-    if (lineStart < size) {
-        keepPartOfLine(bytes.sliced(lineStart));
+        });
+    if (rest < bytes.size()) {
+        keepPartOfLine(bytes.sliced(rest));
     }
 }
 

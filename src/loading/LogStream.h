@@ -2,6 +2,7 @@
 #pragma once
 
 #include "decoding/Module1.h"
+#include "loading/LineCutter.h"
 #include "loading/LineFeeder.h"
 
 #include <QByteArray>
@@ -50,7 +51,7 @@ private:
     QByteArray keptTail; // the last bytes of the kept line, to see a sequence cut short
     bool keptValidUtf8 = true;
     bool keeping = false;
-    bool afterCarriageReturn = false;
+    LineCutter lines;
     QString text;
 
     // UTF-16.
