@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FollowLog.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

@@ -3,11 +3,11 @@
 
 #include "decoding/FrameScanner.h"
 #include "loading/LineFeeder.h"
+#include "loading/LogFileKind.h"
+#include "loading/TextBytes.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -22,42 +22,6 @@ namespace {
 #endif
 constexpr qsizetype ChunkBytes = KELVORY_READ_CHUNK_BYTES;
 
-enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
-
-struct ByteOrderMark {
-    Encoding encoding;
-    qsizetype length;
-};
-
-ByteOrderMark detectByteOrderMark(QByteArrayView start)
-{
-    if (start.startsWith("\xEF\xBB\xBF")) {
-        return {Encoding::Utf8, 3};
-    }
-    if (start.startsWith("\xFF\xFE")) {
-        return {Encoding::Utf16LittleEndian, 2};
-    }
-    if (start.startsWith("\xFE\xFF")) {
-        return {Encoding::Utf16BigEndian, 2};
-    }
-    return {Encoding::Utf8, 0};
-}
-
-// How many bytes at the end of bytes begin a UTF-8 sequence that the chunk cut short.
-qsizetype incompleteUtf8Tail(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue; // a continuation byte: look further back for its lead
-        }
-        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-
 // Turns UTF-16 bytes into text and returns how many bytes (an odd last one) are left for
 // the next chunk.
 qsizetype decodeUtf16(QByteArrayView bytes, Encoding encoding, QString& text)
@@ -68,9 +32,7 @@ qsizetype decodeUtf16(QByteArrayView bytes, Encoding encoding, QString& text)
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const bool little = encoding == Encoding::Utf16LittleEndian;
     for (qsizetype i = 0; i < units; ++i) {
-        const unsigned first = in[2 * i];
-        const unsigned second = in[2 * i + 1];
-        out[i] = static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+        out[i] = Utf16Unit(in[2 * i], in[2 * i + 1], little);
     }
     return bytes.size() % 2;
 }
@@ -109,7 +71,7 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
             // UTF-8 and Windows-1252 are cut into lines as bytes, and only the lines that
             // may be frames are decoded.
             const bool utf8 = encoding == Encoding::Utf8;
-            tail = utf8 && !lastChunk ? incompleteUtf8Tail(chunk) : 0;
+            tail = utf8 && !lastChunk ? IncompleteUtf8Tail(chunk) : 0;
             const QByteArrayView complete = chunk.first(chunk.size() - tail);
             if (guessed && !complete.isValidUtf8()) {
                 return PassResult::NotUtf8;
@@ -176,7 +138,7 @@ bool findEndOfLastLine(QIODevice& device, qint64 start, Encoding encoding, qint6
 
 bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogScanOptions& options)
 {
-    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    const ByteOrderMark mark = DetectByteOrderMark(device.peek(3));
     device.skip(mark.length);
     qint64 end = -1;
     if (options.leaveUnterminatedLastLine &&
@@ -224,7 +186,7 @@ bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
         }
         const bool lastChunk = read == 0 || device.atEnd();
         const QByteArrayView chunk(bytes.constData(), carried + read);
-        const qsizetype tail = lastChunk ? 0 : incompleteUtf8Tail(chunk);
+        const qsizetype tail = lastChunk ? 0 : IncompleteUtf8Tail(chunk);
         valid = chunk.first(chunk.size() - tail).isValidUtf8();
         if (!valid || lastChunk) {
             break;
@@ -262,8 +224,8 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error, const LogScanOp
 bool ScanLogFile(Module1& module, const QString& path, QString& error,
                  const LogScanOptions& options)
 {
-    if (QFileInfo(path).isDir()) {
-        error = QCoreApplication::translate("LogReader", "it is a folder, not a file");
+    error = WhyNotALogFile(path);
+    if (!error.isEmpty()) {
         return false;
     }
     QFile file(path);
@@ -277,7 +239,7 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error,
 bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
                     QString& error)
 {
-    const ByteOrderMark mark = detectByteOrderMark(device.peek(3));
+    const ByteOrderMark mark = DetectByteOrderMark(device.peek(3));
     device.skip(mark.length);
     Encoding encoding = mark.encoding;
     if (encoding == Encoding::Utf8) {

@@ -19,7 +19,8 @@ struct LogScanOptions {
 // a stream, and memory stays bounded whatever the length of a line. Lines end at CR LF, CR
 // or LF. A log that starts with a UTF-16 byte-order mark is read as UTF-16; otherwise, after
 // a UTF-8 mark (left out) or without one, as UTF-8 when all its bytes are valid UTF-8, and
-// as Windows-1252 when they are not.
+// as Windows-1252 when they are not. A folder, a pipe, a device or a socket is refused
+// before it is opened.
 // Returns false, with module untouched and the reason in error, when the log cannot be read.
 bool ScanLogFile(Module1& module, const QString& path, QString& error,
                  const LogScanOptions& options = {});

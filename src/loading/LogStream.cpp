@@ -2,26 +2,12 @@
 #include "loading/LogStream.h"
 
 #include "decoding/FrameScanner.h"
+#include "loading/TextBytes.h"
 #include "loading/Windows1252.h"
 
 #include <cstring>
 
 namespace {
-
-// Whether the bytes end inside a UTF-8 sequence.
-bool endsInsideUtf8Sequence(QByteArrayView bytes)
-{
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back;
-    }
-    return false;
-}
 
 // Whether bytes are the start of a byte-order mark, but not yet a whole one.
 bool mightBeginAMark(QByteArrayView bytes)
@@ -93,16 +79,21 @@ void LogStream::feed(QByteArrayView bytes)
 void LogStream::decideMode()
 {
     const QByteArray first = std::exchange(start, QByteArray());
-    const QByteArrayView view(first);
-    if (view.startsWith("\xFF\xFE")) {
+    const ByteOrderMark mark = DetectByteOrderMark(first);
+    const QByteArrayView rest = QByteArrayView(first).sliced(mark.length);
+    switch (mark.encoding) {
+    case Encoding::Utf16LittleEndian:
         mode = Mode::Utf16LittleEndian;
-        feedUtf16(view.sliced(2));
-    } else if (view.startsWith("\xFE\xFF")) {
+        feedUtf16(rest);
+        break;
+    case Encoding::Utf16BigEndian:
         mode = Mode::Utf16BigEndian;
-        feedUtf16(view.sliced(2));
-    } else {
+        feedUtf16(rest);
+        break;
+    default: // after a UTF-8 mark, which is dropped, or without one
         mode = Mode::PerLine;
-        feedPerLine(view.startsWith("\xEF\xBB\xBF") ? view.sliced(3) : view);
+        feedPerLine(rest);
+        break;
     }
 }
 
@@ -183,7 +174,7 @@ void LogStream::keepPartOfLine(QByteArrayView piece)
 
 void LogStream::endKeptLine()
 {
-    const bool utf8 = keptValidUtf8 && !endsInsideUtf8Sequence(keptTail);
+    const bool utf8 = keptValidUtf8 && IncompleteUtf8Tail(keptTail) == 0;
     (utf8 ? keptAsUtf8 : keptAsWindows1252).finish();
     keptAsUtf8.reset();
     keptAsWindows1252.reset();
@@ -195,17 +186,16 @@ void LogStream::feedUtf16(QByteArrayView bytes)
     const bool little = mode == Mode::Utf16LittleEndian;
     text.truncate(0);
     qsizetype i = 0;
-    auto unit = [little](unsigned first, unsigned second) {
-        return static_cast<char16_t>(little ? first | second << 8 : first << 8 | second);
+    const auto byte = [&bytes](qsizetype at) {
+        return static_cast<unsigned char>(bytes[at]);
     };
     if (heldByte >= 0 && !bytes.isEmpty()) {
-        text.append(QChar(unit(unsigned(heldByte), static_cast<unsigned char>(bytes[0]))));
+        text.append(QChar(Utf16Unit(static_cast<unsigned char>(heldByte), byte(0), little)));
         heldByte = -1;
         i = 1;
     }
     for (; i + 1 < bytes.size(); i += 2) {
-        text.append(QChar(
-            unit(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]))));
+        text.append(QChar(Utf16Unit(byte(i), byte(i + 1), little)));
     }
     if (i < bytes.size()) {
         heldByte = static_cast<unsigned char>(bytes[i]);

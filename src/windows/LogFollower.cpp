@@ -133,7 +133,7 @@ void LogFollower::OnReloadDue()
     }
     // The File, Open dialog, a message box, a load, or the user dragging the scroll bar's
     // thumb to a frame: the change waits until it ends.
-    if (reloading || form.LoadGuard.Running() || QApplication::activeModalWidget() != nullptr ||
+    if (form.LoadGuard.Running() || QApplication::activeModalWidget() != nullptr ||
         form.HScroll1->isSliderDown()) {
         reloadDue.start(ModalRetryMs);
         return;
@@ -153,14 +153,12 @@ void LogFollower::OnStill()
 void LogFollower::Reload(bool leaveUnterminatedLastLine)
 {
     changePending = false;
-    reloading = true;
     ++reloadCount;
     // Taken before the read, so that a line written meanwhile counts as a change.
     seen = LogSignature::Of(path);
     const bool loaded =
         LoadLogFile(form, path, LogReload{true, LogScanOptions{leaveUnterminatedLastLine}});
     lastLineLeft = loaded && leaveUnterminatedLastLine;
-    reloading = false;
     sinceReloadEnded.start();
     emit reloaded();
 }

@@ -74,7 +74,6 @@ private:
     QTimer still;     // runs while the log changed less than StillMs ago
     QElapsedTimer sinceReloadEnded;
     bool changePending = false;
-    bool reloading = false;
     bool lastLineLeft = false; // the latest reload may have left a half-written line
     int reloadCount = 0;
 };

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArrayView>
+
+// The encodings a log's bytes may be in.
+enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
+
+struct ByteOrderMark {
+    Encoding encoding;
+    qsizetype length; // 0 when the bytes begin with no mark: UTF-8 is then only a guess
+};
+
+// The byte-order mark at the start of bytes.
+ByteOrderMark DetectByteOrderMark(QByteArrayView start);
+
+// How many bytes at the end of bytes begin a UTF-8 sequence that is cut short there.
+qsizetype IncompleteUtf8Tail(QByteArrayView bytes);
+
+// One UTF-16 code unit from its two bytes in the given order.
+inline char16_t Utf16Unit(unsigned char first, unsigned char second, bool littleEndian)
+{
+    return static_cast<char16_t>(littleEndian ? first | second << 8 : first << 8 | second);
+}
