@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/LogFollower.h"
 
-#include "loading/LoadHandlers.h"
+#include "handlers/LoadHandlers.h"
 #include "windows/Form1.h"
 #include "windows/LegacyScrollBar.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadingTestKit.h"
 #include "WindowTestKit.h"
-#include "loading/LoadHandlers.h"
+#include "handlers/LoadHandlers.h"
 #include "presentation/CsvFormat.h"
 #include "presentation/FileIdentity.h"
 #include "windows/LegacyScrollBar.h"

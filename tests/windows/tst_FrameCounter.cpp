@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowTestKit.h"
-#include "presentation/FrameView.h"
+#include "handlers/FrameView.h"
 #include "windows/LegacyScrollBar.h"
 
 #include <QImage>

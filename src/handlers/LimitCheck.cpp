@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "decoding/LimitCheck.h"
+#include "handlers/LimitCheck.h"
 
 #include "decoding/LimitTable.h"
 #include "windows/Colours.h"

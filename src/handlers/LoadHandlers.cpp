@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loading/LoadHandlers.h"
+#include "handlers/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
-#include "loading/InputReload.h"
+#include "handlers/InputReload.h"
 #include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
 #include "loading/ProgressDevice.h"
 #include "loading/TypedText.h"
-#include "presentation/FrameView.h"
+#include "handlers/FrameView.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"

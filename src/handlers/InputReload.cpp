@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loading/InputReload.h"
+#include "handlers/InputReload.h"
 
-#include "loading/LoadHandlers.h"
+#include "handlers/LoadHandlers.h"
 #include "windows/Form1.h"
 #include "windows/LogFollower.h"
 

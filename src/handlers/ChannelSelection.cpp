@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "presentation/ChannelSelection.h"
+#include "handlers/ChannelSelection.h"
 
 #include "windows/ChannelChart.h"
 #include "windows/Colours.h"

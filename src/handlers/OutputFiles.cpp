@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "presentation/OutputFiles.h"
+#include "handlers/OutputFiles.h"
 
 #include "presentation/AtomicSave.h"
 #include "presentation/CsvFormat.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "loading/LoadGate.h"
+#include "handlers/LoadGate.h"
 
 #include <algorithm>
 

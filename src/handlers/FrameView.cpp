@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "presentation/FrameView.h"
+#include "handlers/FrameView.h"
 
 #include "decoding/FixedPoint.h"
-#include "decoding/LimitCheck.h"
-#include "presentation/ChannelSelection.h"
-#include "presentation/OutputFiles.h"
+#include "handlers/LimitCheck.h"
+#include "handlers/ChannelSelection.h"
+#include "handlers/OutputFiles.h"
 #include "windows/Form1.h"
 #include "windows/LegacyScrollBar.h"
 #include "windows/OptionArray.h"
