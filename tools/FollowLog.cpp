@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FollowLog.h"
 
+#include "loading/LogReader.h"
+#include "loading/TextBytes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,12 +52,12 @@ public:
 
     int run()
     {
-        sigset_t stopping;
-        sigemptyset(&stopping);
-        sigaddset(&stopping, SIGINT);
-        sigaddset(&stopping, SIGTERM);
-        sigprocmask(SIG_BLOCK, &stopping, nullptr);
-        stopSignals = signalfd(-1, &stopping, SFD_CLOEXEC | SFD_NONBLOCK);
+        sigset_t stopSet;
+        sigemptyset(&stopSet);
+        sigaddset(&stopSet, SIGINT);
+        sigaddset(&stopSet, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stopSet, nullptr);
+        stopSignals = signalfd(-1, &stopSet, SFD_CLOEXEC | SFD_NONBLOCK);
         notifications = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (notifications >= 0) {
             // The folder, so that a log replaced or created anew is seen too.
@@ -60,7 +65,13 @@ public:
                               IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE |
                                   IN_MOVED_FROM | IN_ATTRIB);
         }
+        if (!readPresent()) {
+            return 1;
+        }
         for (;;) {
+            if (stopping || stopRequested()) {
+                return stop();
+            }
             if (!readAppended()) {
                 return 1;
             }
@@ -70,14 +81,16 @@ public:
             if (!readAppended()) {
                 return 1;
             }
+            if (stopping) {
+                return stop();
+            }
             pollfd waits[2] = {{stopSignals, POLLIN, 0}, {notifications, POLLIN, 0}};
             const int ready = ::poll(waits, notifications >= 0 ? 2 : 1, PollMilliseconds);
             if (ready < 0 && errno != EINTR) {
                 return fail(std::strerror(errno));
             }
             if (stopSignals >= 0 && (waits[0].revents & POLLIN)) {
-                stream.finish();
-                return rowsReady() ? 0 : 1;
+                return stop();
             }
             if (notifications >= 0 && (waits[1].revents & POLLIN)) {
                 char events[4096];
@@ -88,6 +101,100 @@ public:
     }
 
 private:
+    // At SIGINT or SIGTERM: what has been read of the current line is its last line.
+    int stop()
+    {
+        stream.finish();
+        return rowsReady() ? 0 : 1;
+    }
+
+    bool stopRequested()
+    {
+        signalfd_siginfo info{};
+        return stopSignals >= 0 && ::read(stopSignals, &info, sizeof info) == sizeof info;
+    }
+
+    // Reads up to limit bytes at the file position into bytes; -1 with the reason told
+    // when the log cannot be read.
+    ssize_t readSome(char* bytes, std::size_t limit)
+    {
+        for (;;) {
+            const ssize_t read = ::read(fd, bytes, limit);
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read < 0) {
+                fail(std::strerror(errno));
+            }
+            return read;
+        }
+    }
+
+    // The log as it is when reading it begins (at the start, and again after it was
+    // truncated or replaced) is a whole file: one decision on its encoding, as the window
+    // makes it. What is appended later is read line by line, as a stream.
+    bool readPresent()
+    {
+        if (fd < 0) {
+            return true;
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) {
+            fail(std::strerror(errno));
+            return false;
+        }
+        const qint64 present = status.st_size;
+        char bytes[64 * 1024];
+        const ssize_t first = readSome(bytes, std::size_t(std::min<qint64>(present, 3)));
+        if (first < 0) {
+            return false;
+        }
+        const ByteOrderMark mark = DetectByteOrderMark(QByteArrayView(bytes, first));
+        offset = mark.length;
+        if (::lseek(fd, offset, SEEK_SET) < 0) {
+            fail(std::strerror(errno));
+            return false;
+        }
+        Utf8Check check;
+        for (qint64 at = offset; mark.encoding == Encoding::Utf8 && at < present;) {
+            const ssize_t read =
+                readSome(bytes, std::size_t(std::min<qint64>(present - at, sizeof bytes)));
+            if (read < 0) {
+                return false;
+            }
+            if (read == 0 || !check.feed(QByteArrayView(bytes, read)) || stopRequested()) {
+                break;
+            }
+            at += read;
+        }
+        stream.restartDecided(WholeLogDecoding(mark.encoding, check.valid()));
+        if (::lseek(fd, offset, SEEK_SET) < 0) {
+            fail(std::strerror(errno));
+            return false;
+        }
+        while (offset < present) {
+            const ssize_t read =
+                readSome(bytes, std::size_t(std::min<qint64>(present - offset, sizeof bytes)));
+            if (read < 0) {
+                return false;
+            }
+            if (read == 0) {
+                break; // truncated meanwhile: the next look at the log tells
+            }
+            offset += read;
+            stream.feed(QByteArrayView(bytes, read));
+            if (!rowsReady()) {
+                return false;
+            }
+            if (stopRequested()) {
+                stopping = true;
+                break;
+            }
+        }
+        stream.continueLineByLine();
+        return true;
+    }
+
     int fail(const char* reason)
     {
         std::fprintf(stderr, "kelvory-csv: cannot read '%s': %s\n", path.constData(), reason);
@@ -100,13 +207,11 @@ private:
             return true;
         }
         char bytes[64 * 1024];
-        for (;;) {
-            const ssize_t read = ::read(fd, bytes, sizeof bytes);
-            if (read < 0 && errno == EINTR) {
-                continue;
-            }
+        // A writer faster than the reader keeps this loop busy: a stop is looked for
+        // after each piece.
+        while (!stopping) {
+            const ssize_t read = readSome(bytes, sizeof bytes);
             if (read < 0) {
-                fail(std::strerror(errno));
                 return false;
             }
             if (read == 0) {
@@ -117,7 +222,9 @@ private:
             if (!rowsReady()) {
                 return false;
             }
+            stopping = stopRequested();
         }
+        return true;
     }
 
     // Notices a log that was truncated, replaced, removed or has come back.
@@ -156,9 +263,7 @@ private:
             fd = reopened;
         }
         waiting = false;
-        offset = 0;
-        stream.restart();
-        return true;
+        return readPresent();
     }
 
     QByteArray path;
@@ -169,6 +274,7 @@ private:
     int stopSignals = -1;
     qint64 offset = 0;
     bool waiting = false;
+    bool stopping = false; // a stop signal came while reading
 };
 
 } // namespace

@@ -31,12 +31,20 @@ constexpr char Usage[] =
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
     "AO-7 telemetry frame found in LOG, or in standard input when LOG is '-'.\n"
     "Standard input, a pipe or a FIFO is read as a stream: each row is printed as\n"
-    "soon as its frame's line ends.\n"
+    "soon as its frame's line ends. A file is read whole: it is UTF-8 when all of it\n"
+    "is valid UTF-8, else Windows-1252 (UTF-16 with a byte-order mark); a stream\n"
+    "decides line by line.\n"
     "\n"
-    "  --follow   after the end of LOG, wait for lines appended to it and print their\n"
-    "             rows, as 'tail -F' does, until interrupted (SIGINT or SIGTERM)\n"
-    "  --join     let a frame continue over the next lines (\"HI HI\" and the groups\n"
-    "             copied over several lines)\n"
+    "  --follow   read LOG as a file, then wait for lines appended to it and print\n"
+    "             their rows, read line by line as a stream, as 'tail -F' does, until\n"
+    "             interrupted (SIGINT or SIGTERM); LOG must be a file\n"
+    "  --join     also find frames in running text, as CW decoder programs write it:\n"
+    "             frames one after another on a line, lines wrapped anywhere, noise\n"
+    "             between frames; each \"HI HI\" followed by 24 groups of three digits\n"
+    "             that begin with their row digits 1 to 6, e.g.\n"
+    "               E HI HI 101 102 103 104 201 202 203 204 301 302 303 304 401 40\n"
+    "               2 403 404 501 502 503 504 601 602 603 604 T HI HI 1\n"
+    "             A row is printed as soon as the frame's last digit is read.\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of options: the next argument is LOG even if it starts with '-'\n"
@@ -206,6 +214,19 @@ int main(int argc, char* argv[])
     if (follow && operand == "-") {
         complain("--follow needs a log file, not standard input (try --help)");
         return BadUsage;
+    }
+
+    if (follow) {
+        // Only a file can be followed: a pipe, a FIFO, a device or a socket has no end to
+        // wait at and cannot be read again when it is replaced. Told before opening, which
+        // would wait for a FIFO's writer.
+        struct stat named {};
+        if (::stat(operand.constData(), &named) == 0 && !S_ISREG(named.st_mode) &&
+            !S_ISDIR(named.st_mode)) {
+            complain("--follow needs a log file: '" + operand +
+                     "' is a pipe, a FIFO, a device or a socket (try --help)");
+            return BadUsage;
+        }
     }
 
     Module1 module;

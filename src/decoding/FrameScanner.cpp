@@ -4,6 +4,7 @@
 #include "decoding/Calibration.h"
 #include "decoding/LeadingNumber.h"
 #include "decoding/LineNormaliser.h"
+#include "decoding/RunningText.h"
 
 #include <algorithm>
 
@@ -41,53 +42,6 @@ void buildFrameText(QStringView line, QString& text)
     }
 }
 
-bool beginsAFrame(QStringView normalisedLine)
-{
-    return normalisedLine.startsWith(u"HIHI");
-}
-
-void countAndDecode(Module1& module)
-{
-    ++module.FrameCount;
-    DecodeFrame(module);
-}
-
-// The rule for one normalised line on its own: a frame, or, when frames may be split, the
-// beginning of one.
-void scanAlone(Module1& module)
-{
-    const QString& line = module.CurrentLine;
-    if (IsFrameLine(line)) {
-        countAndDecode(module);
-    } else if (module.JoinSplitFrames && line.size() < FrameLineLength && beginsAFrame(line)) {
-        module.JoinedLine.reserve(FrameLineLength);
-        module.JoinedLine.append(line);
-    }
-}
-
-// Joins CurrentLine to the frame being joined, if one is. Returns whether the line was
-// taken; a line that ends the attempt is not, and is left to be scanned as usual.
-bool continueJoinedFrame(Module1& module)
-{
-    QString& joined = module.JoinedLine;
-    if (joined.isEmpty()) {
-        return false;
-    }
-    const QString& line = module.CurrentLine;
-    if (line.isEmpty() || beginsAFrame(line) || joined.size() + line.size() > FrameLineLength) {
-        joined.truncate(0);
-        return false;
-    }
-    joined.append(line);
-    if (joined.size() == FrameLineLength) {
-        // The frame's line is the joined text.
-        module.CurrentLine.swap(joined);
-        joined.truncate(0);
-        countAndDecode(module);
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsFrameLine(QStringView normalisedLine)
@@ -98,7 +52,7 @@ bool IsFrameLine(QStringView normalisedLine)
 void BeginScan(Module1& module)
 {
     module.FrameCount = 0;
-    module.JoinedLine.truncate(0);
+    ResetRunningText(module.Running);
 }
 
 void ScanLine(Module1& module, QStringView raw)
@@ -109,20 +63,27 @@ void ScanLine(Module1& module, QStringView raw)
     }
     // Normalising never lengthens a line, so it fits the storage the line already has.
     line.resize(NormaliseLine(raw, reinterpret_cast<char16_t*>(line.data())));
-    ScanNormalisedLine(module);
+    if (!module.JoinSplitFrames) {
+        ScanNormalisedLine(module);
+        return;
+    }
+    // A frame found in the line takes CurrentLine; the line's own text stays in this copy.
+    const QString normalised = line;
+    FeedRunningText(module, normalised);
+    EndRunningLine(module, normalised);
 }
 
 void ScanNormalisedLine(Module1& module)
 {
-    if (module.JoinSplitFrames && continueJoinedFrame(module)) {
-        return;
+    if (IsFrameLine(module.CurrentLine)) {
+        ++module.FrameCount;
+        DecodeFrame(module);
     }
-    scanAlone(module);
 }
 
 void EndScan(Module1& module)
 {
-    module.JoinedLine.truncate(0);
+    ResetRunningText(module.Running);
 }
 
 void DecodeFrame(Module1& module)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "decoding/RunningText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,10 +58,9 @@ struct Module1 {
     // The normalised line under test; kept until the next line is scanned.
     QString CurrentLine;
 
-    // Whether a frame may continue over the next lines: a line beginning with "HIHI" that is
-    // shorter than a frame is joined with the lines after it (see ScanLine).
+    // Whether frames are also looked for in running text, across blanks and line ends (see
+    // RunningText.h), as a CW decoder program writes it.
     bool JoinSplitFrames = false;
-    // The normalised text joined so far for a frame begun on an earlier line; empty when no
-    // frame is being joined.
-    QString JoinedLine;
+    // Where that search stands between lines and between the pieces of a line.
+    RunningTextState Running;
 };

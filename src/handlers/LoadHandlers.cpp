@@ -2,12 +2,10 @@
 #include "handlers/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
-#include "handlers/InputReload.h"
-#include "loading/LogFileKind.h"
-#include "loading/LogReader.h"
-#include "loading/ProgressDevice.h"
-#include "loading/TypedText.h"
 #include "handlers/FrameView.h"
+#include "handlers/InputReload.h"
+#include "loading/LogReader.h"
+#include "loading/TypedText.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"
@@ -16,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,31 +31,6 @@ void OnMenuFileOpen(Form1& form)
     LoadChosenLog(form, module.InputPath);
 }
 
-namespace {
-
-// Reads the log at path into module, showing the progress of a long load when there is a
-// progress to show. A log that is not a regular file is refused before it is opened.
-bool ReadLog(Form1& form, const QString& path, LoadProgress* progress,
-             const LogScanOptions& options, QString& error)
-{
-    error = WhyNotALogFile(path);
-    if (!error.isEmpty()) {
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    ProgressDevice device(file, [progress](qint64 doneBytes, qint64 totalBytes) {
-        return progress == nullptr || progress->Update(doneBytes, totalBytes);
-    });
-    const LoadGate::Reading reading(form.LoadGuard);
-    return ScanLog(form.module, device, error, options);
-}
-
-} // namespace
-
 bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload)
 {
     Module1& module = form.module;
@@ -73,7 +45,17 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
     if (!reload.following) {
         progress.emplace(&form, path);
     }
-    const bool scanned = ReadLog(form, path, progress ? &*progress : nullptr, reload.scan, error);
+    LogScanOptions options = reload.scan;
+    if (progress) {
+        options.progress = [&progress](qint64 doneBytes, qint64 totalBytes) {
+            return progress->Update(doneBytes, totalBytes);
+        };
+    }
+    bool scanned = false;
+    {
+        const LoadGate::Reading reading(form.LoadGuard);
+        scanned = ScanLogFile(module, path, error, options);
+    }
     // The rest of the load cannot be cancelled: the dialog goes, the wait pointer stays.
     const bool cancelled = progress && progress->Cancelled();
     progress.reset();

@@ -51,10 +51,10 @@ bool countAsciiBlanks(const unsigned char* bytes, qsizetype from, qsizetype size
 
 } // namespace
 
-bool LineMayMatter(QByteArrayView line, bool joinSplitFrames)
+bool LineMayMatter(QByteArrayView line)
 {
     // Every byte gives at most one UTF-16 unit, and normalising only shortens a line.
-    if (!joinSplitFrames && line.size() < FrameLineLength) {
+    if (line.size() < FrameLineLength) {
         return false;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
@@ -83,7 +83,5 @@ bool LineMayMatter(QByteArrayView line, bool joinSplitFrames)
     if (!countAsciiBlanks(bytes, i, size, blanks)) {
         return true;
     }
-    const qsizetype normalisedLength = size - blanks;
-    return normalisedLength == FrameLineLength ||
-           (joinSplitFrames && normalisedLength < FrameLineLength);
+    return size - blanks == FrameLineLength;
 }

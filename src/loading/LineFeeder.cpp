@@ -3,29 +3,86 @@
 
 #include "decoding/FrameScanner.h"
 #include "decoding/LineNormaliser.h"
+#include "decoding/RunningText.h"
 #include "loading/LineByteFilter.h"
+#include "loading/TextBytes.h"
 #include "loading/Windows1252.h"
 
 #include <QChar>
 
 #include <algorithm>
 
-LineFeeder::LineFeeder(Module1& target)
-    : module(target), utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom)
+namespace {
+
+bool isUtf16(ByteDecoding decoding)
+{
+    return decoding == ByteDecoding::Utf16LittleEndian || decoding == ByteDecoding::Utf16BigEndian;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
+}
+
+} // namespace
+
+LineFeeder::LineFeeder(Module1& target, ByteDecoding initialDecoding)
+    : module(target), decoding(initialDecoding),
+      utf8(QStringConverter::Utf8,
+           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
 {
 }
 
-void LineFeeder::feed(QStringView text)
+void LineFeeder::feed(QByteArrayView bytes)
+{
+    if (isUtf16(decoding)) {
+        const bool little = decoding == ByteDecoding::Utf16LittleEndian;
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype size = bytes.size();
+        units.resize((heldBytes.size() + size) / 2);
+        char16_t* out = reinterpret_cast<char16_t*>(units.data());
+        qsizetype i = 0;
+        if (!heldBytes.isEmpty() && size > 0) {
+            *out++ = Utf16Unit(static_cast<unsigned char>(heldBytes[0]), in[0], little);
+            heldBytes.clear();
+            i = 1;
+        }
+        for (; i + 1 < size; i += 2) {
+            *out++ = Utf16Unit(in[i], in[i + 1], little);
+        }
+        if (i < size) {
+            heldBytes.append(char(in[i])); // the first byte of a unit the boundary cut
+        }
+        units.truncate(out - reinterpret_cast<char16_t*>(units.data()));
+        feedText(units);
+        return;
+    }
+    const qsizetype rest =
+        lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
+            const QByteArrayView line = bytes.sliced(lineStart, length);
+            if (hasPending) {
+                keepBytes(line, true);
+                endLine();
+            } else {
+                scanLineBytes(line);
+            }
+        });
+    if (rest < bytes.size()) {
+        keepBytes(bytes.sliced(rest), false);
+    }
+}
+
+void LineFeeder::feedText(QStringView text)
 {
     const qsizetype rest =
         lines.Cut(text.utf16(), text.size(), [&](qsizetype lineStart, qsizetype length) {
             const QStringView line = text.mid(lineStart, length);
             if (hasPending) {
                 keep(line);
-                scanKept();
+                endLine();
             } else {
                 ScanLine(module, line);
+                lastLine = LastLine::Scanned;
             }
         });
     if (rest < text.size()) {
@@ -33,77 +90,79 @@ void LineFeeder::feed(QStringView text)
     }
 }
 
-void LineFeeder::feedBytes(QByteArrayView bytes, LineBytesEncoding encoding)
-{
-    bytesEncoding = encoding;
-    QByteArrayView passedOver; // the last line of these bytes, when passed over
-    bool passedOverHere = false;
-    const qsizetype rest =
-        lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
-            const QByteArrayView line = bytes.sliced(lineStart, length);
-            if (hasPending) {
-                decode(line);
-                keep(decoded);
-                scanKept();
-                lastLine = LastLine::Scanned;
-            } else if (module.JoinedLine.isEmpty() &&
-                       !LineMayMatter(line, module.JoinSplitFrames)) {
-                passedOver = line;
-                passedOverHere = true;
-                lastLine = LastLine::PassedOver;
-            } else {
-                scanLineBytes(line);
-                lastLine = LastLine::Scanned;
-            }
-        });
-    if (rest < bytes.size()) {
-        decode(bytes.sliced(rest));
-        keep(decoded);
-        lastLine = LastLine::Scanned;
-    }
-    if (lastLine == LastLine::PassedOver && passedOverHere) {
-        passedOverLastLine = passedOver.toByteArray();
-    }
-}
-
-void LineFeeder::decode(QByteArrayView bytes)
-{
-    if (bytesEncoding == LineBytesEncoding::Windows1252) {
-        decoded.truncate(0);
-        AppendDecodedWindows1252(decoded, bytes);
-        return;
-    }
-    decoded.resize(utf8.requiredSpace(bytes.size()));
-    const QChar* end = utf8.appendToBuffer(decoded.data(), bytes);
-    decoded.truncate(end - decoded.constData());
-}
-
 void LineFeeder::scanLineBytes(QByteArrayView line)
 {
-    decode(line);
-    ScanLine(module, decoded);
-}
-
-void LineFeeder::finish()
-{
-    if (hasPending) {
-        scanKept();
-    } else if (lastLine == LastLine::PassedOver) {
-        scanLineBytes(passedOverLastLine);
+    if (!module.JoinSplitFrames) {
+        if (!LineMayMatter(line)) {
+            passedOverLastLine = line.toByteArray();
+            lastLine = LastLine::PassedOver;
+            return;
+        }
+    } else if (isAscii(line)) {
+        // Both encodings read ASCII alike, and the running text needs no decoded line.
+        FeedRunningAscii(module, line);
+        QStringView lineStart;
+        if (LineMayMatter(line)) { // exact for ASCII: a frame line
+            decoded.truncate(0);
+            AppendDecodedWindows1252(decoded, line);
+            scratch.resize(decoded.size());
+            lineStart = QStringView(scratch).first(
+                NormaliseLine(decoded, reinterpret_cast<char16_t*>(scratch.data())));
+        }
+        EndRunningLine(module, lineStart);
+        lastLine = LastLine::Scanned;
+        return;
     }
-    lastLine = LastLine::None;
-    passedOverLastLine.clear();
-    lines.Reset();
+    decodeLine(line, true);
+    ScanLine(module, decoded);
+    lastLine = LastLine::Scanned;
 }
 
-void LineFeeder::reset()
+void LineFeeder::decodeLine(QByteArrayView bytes, bool lineEnds)
 {
-    lastLine = LastLine::None;
-    passedOverLastLine.clear();
-    kept.truncate(0);
-    heldHighSurrogate = 0;
-    hasPending = false;
-    lines.Reset();
+    decoded.truncate(0);
+    qsizetype utf8Length = 0;
+    qsizetype held = 0;
+    switch (decoding) {
+    case ByteDecoding::Windows1252:
+        break;
+    case ByteDecoding::Utf8:
+        held = lineEnds ? 0 : IncompleteUtf8Tail(bytes);
+        utf8Length = bytes.size() - held;
+        break;
+    default: // EachLine
+        if (lineStillUtf8) {
+            utf8Length = ValidUtf8Length(bytes);
+            const qsizetype rest = bytes.size() - utf8Length;
+            if (!lineEnds && rest > 0 && rest == IncompleteUtf8Tail(bytes)) {
+                held = rest; // may yet be a whole character
+            } else if (rest > 0) {
+                lineStillUtf8 = false;
+            }
+        }
+        break;
+    }
+    if (utf8Length > 0) {
+        decoded.resize(utf8.requiredSpace(utf8Length));
+        const QChar* end = utf8.appendToBuffer(decoded.data(), bytes.first(utf8Length));
+        decoded.truncate(end - decoded.constData());
+    }
+    AppendDecodedWindows1252(decoded, bytes.sliced(utf8Length, bytes.size() - utf8Length - held));
+    heldBytes = bytes.last(held).toByteArray();
+    if (lineEnds) {
+        lineStillUtf8 = true; // for the next line
+    }
+}
+
+void LineFeeder::keepBytes(QByteArrayView piece, bool lineEnds)
+{
+    if (!heldBytes.isEmpty()) {
+        joinedBytes = heldBytes;
+        joinedBytes.append(piece);
+        piece = joinedBytes;
+    }
+    decodeLine(piece, lineEnds);
+    keep(decoded);
 }
 
 void LineFeeder::keep(QStringView piece)
@@ -113,6 +172,9 @@ void LineFeeder::keep(QStringView piece)
         // Normalise the pair whole, or the lone half when its partner is not there.
         const char16_t pair[2] = {heldHighSurrogate, piece.isEmpty() ? u'\0' : piece[0].unicode()};
         const bool whole = !piece.isEmpty() && QChar::isLowSurrogate(pair[1]);
+        if (piece.isEmpty()) {
+            return; // the partner may come with the next piece
+        }
         heldHighSurrogate = 0;
         normaliseAndKeep(QStringView(pair, whole ? 2 : 1));
         piece = piece.mid(whole ? 1 : 0);
@@ -126,27 +188,70 @@ void LineFeeder::keep(QStringView piece)
 
 void LineFeeder::normaliseAndKeep(QStringView piece)
 {
-    if (kept.size() >= NormalisedCharactersKept || piece.isEmpty()) {
+    const bool running = module.JoinSplitFrames;
+    if (piece.isEmpty() || (!running && kept.size() >= NormalisedCharactersKept)) {
         return; // the rest of a line too long to matter is read, and dropped
     }
     scratch.resize(piece.size());
     const qsizetype length = NormaliseLine(piece, reinterpret_cast<char16_t*>(scratch.data()));
-    kept.append(QStringView(scratch).first(
-        std::min<qsizetype>(length, NormalisedCharactersKept - kept.size())));
+    const QStringView normalised = QStringView(scratch).first(length);
+    if (kept.size() < NormalisedCharactersKept) {
+        kept.append(
+            normalised.first(std::min<qsizetype>(length, NormalisedCharactersKept - kept.size())));
+    }
+    if (running) {
+        FeedRunningText(module, normalised);
+    }
     if (scratch.size() > 4 * NormalisedCharactersKept) {
         scratch = QString(); // a long piece's storage is not kept
     }
 }
 
-void LineFeeder::scanKept()
+void LineFeeder::endLine()
 {
     if (heldHighSurrogate != 0) {
         const char16_t lone = heldHighSurrogate;
         heldHighSurrogate = 0;
         normaliseAndKeep(QStringView(&lone, 1));
     }
-    module.CurrentLine = kept; // shares the storage; the scanner detaches before writing
-    ScanNormalisedLine(module);
+    if (module.JoinSplitFrames) {
+        EndRunningLine(module, kept);
+    } else {
+        module.CurrentLine = kept; // shares the storage; the scanner detaches before writing
+        ScanNormalisedLine(module);
+    }
     kept.truncate(0);
     hasPending = false;
+    lineStillUtf8 = true;
+    lastLine = LastLine::Scanned;
+}
+
+void LineFeeder::finish()
+{
+    if (isUtf16(decoding)) {
+        heldBytes.clear(); // a lone last byte is no character
+    }
+    if (hasPending) {
+        if (!heldBytes.isEmpty()) {
+            keepBytes({}, true); // a character cut short at the very end
+        }
+        endLine();
+    } else if (lastLine == LastLine::PassedOver) {
+        decodeLine(passedOverLastLine, true);
+        ScanLine(module, decoded);
+    }
+    reset();
+    EndScan(module);
+}
+
+void LineFeeder::reset()
+{
+    lastLine = LastLine::None;
+    passedOverLastLine.clear();
+    kept.truncate(0);
+    heldHighSurrogate = 0;
+    heldBytes.clear();
+    hasPending = false;
+    lineStillUtf8 = true;
+    lines.Reset();
 }

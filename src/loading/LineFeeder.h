@@ -10,56 +10,72 @@
 #include <QStringDecoder>
 #include <QStringView>
 
-// Encodings in which CR and LF are single bytes that no other character contains.
-enum class LineBytesEncoding { Utf8, Windows1252 };
+// How the bytes of a log become characters.
+enum class ByteDecoding {
+    Utf8,        // a whole log found to be valid UTF-8
+    Windows1252, // a whole log that is not
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    // A stream, which cannot be read twice: each line is UTF-8 up to its first byte that
+    // is not, and Windows-1252 from that byte on. Decided as the bytes arrive, so a frame
+    // in running text counts before its line ends, whatever the pieces the bytes come in.
+    EachLine,
+};
 
-// Cuts decoded text, arriving piece by piece, into lines at CR LF, CR or LF, and scans
-// each line. A line that a piece boundary cuts is kept, normalised, until the rest arrives;
-// only its first NormalisedCharactersKept characters are kept, so memory stays bounded
-// whatever the length of a line.
+// The one way from bytes to scanned lines, for every input: takes the bytes of a log in
+// pieces of any size, cuts them into lines at CR LF, CR or LF (a CR LF that a piece
+// boundary splits ends one line), decodes them and hands each line to the scanner. A line
+// that the scan would pass over without effect (see LineMayMatter) is not decoded at all.
+// Only the first NormalisedCharactersKept characters of a line cut by a piece boundary are
+// kept, so memory stays bounded whatever the length of a line; with JoinSplitFrames its
+// characters go on to the search for frames in running text as they arrive.
 class LineFeeder {
 public:
-    explicit LineFeeder(Module1& target);
+    explicit LineFeeder(Module1& target, ByteDecoding decoding = ByteDecoding::Utf8);
 
-    void feed(QStringView text);
+    // Takes effect with the next bytes; the line under way goes on.
+    void setDecoding(ByteDecoding next) { decoding = next; }
+    ByteDecoding currentDecoding() const { return decoding; }
 
-    // The same as feed() of the decoded bytes, which hold whole characters; but a line that
-    // the scan would pass over without effect (see LineMayMatter) is not decoded at all.
-    void feedBytes(QByteArrayView bytes, LineBytesEncoding encoding);
+    void feed(QByteArrayView bytes);
 
-    // Scans the last line, which needs no line end.
+    // Decoded text, cut and scanned the same way.
+    void feedText(QStringView text);
+
+    // The end of the input: the last line, which needs no line end, is scanned, and the
+    // scan ends (EndScan). A lone last byte of UTF-16 is no character.
     void finish();
 
-    // Forgets the part of a line kept so far and a CR waiting for its LF.
+    // Forgets the line under way, so the next bytes begin a new log.
     void reset();
 
-    // Keeps piece, which holds no line end, as the next part of a line that finish() or the
-    // next line end completes.
-    void keep(QStringView piece);
-
-    // Whether a CR or LF has ended the last line fed, nothing having come after it.
-    bool atLineStart() const { return !hasPending; }
-
 private:
-    void normaliseAndKeep(QStringView piece);
-    void scanKept();
-    void decode(QByteArrayView bytes);
     void scanLineBytes(QByteArrayView line);
+    void decodeLine(QByteArrayView bytes, bool lineEnds);
+    void keepBytes(QByteArrayView piece, bool lineEnds);
+    void keep(QStringView piece);
+    void normaliseAndKeep(QStringView piece);
+    void endLine();
 
     enum class LastLine { None, Scanned, PassedOver };
 
     Module1& module;
-    QString kept; // the normalised start of the line cut by a piece boundary
-    QString scratch;
-    char16_t heldHighSurrogate = 0; // the first half of a pair that a boundary cut
-    bool hasPending = false;
+    ByteDecoding decoding;
     LineCutter lines;
-
-    // Bytes fed: the line last passed over without decoding is still scanned at the end,
-    // so that CurrentLine holds the last line as the scan of every line leaves it.
-    LineBytesEncoding bytesEncoding = LineBytesEncoding::Utf8;
     QStringDecoder utf8;
+
+    bool hasPending = false; // a line cut by a piece boundary is under way
+    QString kept;            // its normalised start
+    QString scratch;
     QString decoded;
+    QString units;                  // UTF-16 bytes as text
+    char16_t heldHighSurrogate = 0; // the first half of a pair that a boundary cut
+    QByteArray heldBytes;           // a UTF-8 character or a UTF-16 unit that a boundary cut
+    QByteArray joinedBytes;
+    bool lineStillUtf8 = true; // EachLine: no byte of the line so far broke UTF-8
+
+    // The line last passed over without decoding is still scanned at the end, so that
+    // CurrentLine holds the last line as the scan of every line leaves it.
     LastLine lastLine = LastLine::None;
     QByteArray passedOverLastLine;
 };

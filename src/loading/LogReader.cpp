@@ -4,6 +4,7 @@
 #include "decoding/FrameScanner.h"
 #include "loading/LineFeeder.h"
 #include "loading/LogFileKind.h"
+#include "loading/ProgressDevice.h"
 #include "loading/TextBytes.h"
 
 #include <QBuffer>
@@ -22,19 +23,18 @@ namespace {
 #endif
 constexpr qsizetype ChunkBytes = KELVORY_READ_CHUNK_BYTES;
 
-// Turns UTF-16 bytes into text and returns how many bytes (an odd last one) are left for
-// the next chunk.
-qsizetype decodeUtf16(QByteArrayView bytes, Encoding encoding, QString& text)
+ByteDecoding DecodingOf(Encoding encoding)
 {
-    const qsizetype units = bytes.size() / 2;
-    text.resize(units);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const bool little = encoding == Encoding::Utf16LittleEndian;
-    for (qsizetype i = 0; i < units; ++i) {
-        out[i] = Utf16Unit(in[2 * i], in[2 * i + 1], little);
+    switch (encoding) {
+    case Encoding::Utf16LittleEndian:
+        return ByteDecoding::Utf16LittleEndian;
+    case Encoding::Utf16BigEndian:
+        return ByteDecoding::Utf16BigEndian;
+    case Encoding::Windows1252:
+        return ByteDecoding::Windows1252;
+    default:
+        return ByteDecoding::Utf8;
     }
-    return bytes.size() % 2;
 }
 
 enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
@@ -46,12 +46,11 @@ using PartHandler = std::function<bool()>;
 // and the pass gives up at the first byte that is not valid UTF-8.
 // Reads up to the device position end, or to the end of the device when end is negative.
 // Calls afterPart, when given, after the lines of each chunk and at the end.
-PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool guessed, qint64 end,
-                    QString& error, const PartHandler& afterPart = {})
+PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, bool guessed,
+                    qint64 end, QString& error, const PartHandler& afterPart = {})
 {
-    LineFeeder feeder(module);
+    LineFeeder feeder(module, decoding);
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
-    QString text;
     qsizetype carried = 0;
     for (;;) {
         const qint64 wanted =
@@ -64,26 +63,19 @@ PassResult scanPass(Module1& module, QIODevice& device, Encoding encoding, bool 
         const bool lastChunk = read == 0 || device.atEnd() || (end >= 0 && device.pos() >= end);
         const QByteArrayView chunk(bytes.constData(), carried + read);
         qsizetype tail = 0;
-        if (encoding == Encoding::Utf16LittleEndian || encoding == Encoding::Utf16BigEndian) {
-            tail = decodeUtf16(chunk, encoding, text);
-            feeder.feed(text);
-        } else {
-            // UTF-8 and Windows-1252 are cut into lines as bytes, and only the lines that
-            // may be frames are decoded.
-            const bool utf8 = encoding == Encoding::Utf8;
-            tail = utf8 && !lastChunk ? IncompleteUtf8Tail(chunk) : 0;
-            const QByteArrayView complete = chunk.first(chunk.size() - tail);
-            if (guessed && !complete.isValidUtf8()) {
+        if (guessed) {
+            // The guess holds while every chunk is valid UTF-8 up to a character that the
+            // chunk boundary cut, which goes on with the next chunk.
+            tail = lastChunk ? 0 : IncompleteUtf8Tail(chunk);
+            if (!chunk.first(chunk.size() - tail).isValidUtf8()) {
                 return PassResult::NotUtf8;
             }
-            feeder.feedBytes(complete,
-                             utf8 ? LineBytesEncoding::Utf8 : LineBytesEncoding::Windows1252);
         }
+        feeder.feed(chunk.first(chunk.size() - tail));
         std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
         carried = tail;
         if (lastChunk) {
             feeder.finish();
-            EndScan(module);
         }
         if (afterPart && !afterPart()) {
             return PassResult::Stopped;
@@ -153,7 +145,7 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     // UTF-8 is only a guess, even after a UTF-8 mark: a UTF-8 file to which a Windows-1252
     // program appended starts with the mark and holds Windows-1252 bytes.
     const bool guessed = mark.encoding == Encoding::Utf8;
-    PassResult result = scanPass(scanned, device, mark.encoding, guessed, end, error);
+    PassResult result = scanPass(scanned, device, DecodingOf(mark.encoding), guessed, end, error);
     if (result == PassResult::NotUtf8) {
         // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start,
         // leaving out the mark.
@@ -163,7 +155,7 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
         }
         scanned = module;
         BeginScan(scanned);
-        result = scanPass(scanned, device, Encoding::Windows1252, false, end, error);
+        result = scanPass(scanned, device, ByteDecoding::Windows1252, false, end, error);
     }
     if (result != PassResult::Done) {
         return false;
@@ -172,28 +164,26 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     return true;
 }
 
-// Whether the rest of device is valid UTF-8; leaves the device where it was.
-bool restIsUtf8(QIODevice& device, bool& valid, QString& error)
+// Whether the rest of device, up to the position end (or its end when end is negative),
+// is valid UTF-8; leaves the device where it was.
+bool restIsUtf8(QIODevice& device, qint64 end, bool& valid, QString& error)
 {
     const qint64 start = device.pos();
-    QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
-    qsizetype carried = 0;
+    QByteArray bytes(ChunkBytes, Qt::Uninitialized);
+    Utf8Check check;
     for (;;) {
-        const qint64 read = device.read(bytes.data() + carried, ChunkBytes);
+        const qint64 wanted =
+            end < 0 ? ChunkBytes : std::min<qint64>(ChunkBytes, end - device.pos());
+        const qint64 read = wanted > 0 ? device.read(bytes.data(), wanted) : 0;
         if (read < 0) {
             error = device.errorString();
             return false;
         }
-        const bool lastChunk = read == 0 || device.atEnd();
-        const QByteArrayView chunk(bytes.constData(), carried + read);
-        const qsizetype tail = lastChunk ? 0 : IncompleteUtf8Tail(chunk);
-        valid = chunk.first(chunk.size() - tail).isValidUtf8();
-        if (!valid || lastChunk) {
+        if (read == 0 || !check.feed(QByteArrayView(bytes.constData(), read))) {
             break;
         }
-        std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
-        carried = tail;
     }
+    valid = check.valid();
     if (!device.seek(start)) {
         error = device.errorString();
         return false;
@@ -233,7 +223,49 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error,
         error = file.errorString();
         return false;
     }
-    return ScanLog(module, file, error, options);
+    if (!options.progress) {
+        return ScanLog(module, file, error, options);
+    }
+    ProgressDevice device(file, options.progress);
+    return ScanLog(module, device, error, options);
+}
+
+ByteDecoding WholeLogDecoding(Encoding markEncoding, bool restIsValidUtf8)
+{
+    if (markEncoding == Encoding::Utf8 && !restIsValidUtf8) {
+        return ByteDecoding::Windows1252;
+    }
+    return DecodingOf(markEncoding);
+}
+
+bool Utf8Check::feed(QByteArrayView bytes)
+{
+    if (!stillValid) {
+        return false;
+    }
+    if (!tail.isEmpty()) {
+        // The character the last piece cut short, completed from this one.
+        const qsizetype needed = std::min<qsizetype>(bytes.size(), 4 - tail.size());
+        tail.append(bytes.first(needed));
+        const qsizetype whole = ValidUtf8Length(tail);
+        if (whole == 0 && IncompleteUtf8Tail(tail) != tail.size()) {
+            stillValid = false;
+            return false;
+        }
+        if (whole == 0) {
+            return true; // still cut short: the piece was one or two bytes
+        }
+        bytes = bytes.sliced(whole - (tail.size() - needed));
+        tail.clear();
+    }
+    const qsizetype whole = ValidUtf8Length(bytes);
+    const qsizetype rest = bytes.size() - whole;
+    if (rest > 0 && rest != IncompleteUtf8Tail(bytes)) {
+        stillValid = false;
+        return false;
+    }
+    tail = bytes.last(rest).toByteArray();
+    return true;
 }
 
 bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
@@ -241,16 +273,13 @@ bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool
 {
     const ByteOrderMark mark = DetectByteOrderMark(device.peek(3));
     device.skip(mark.length);
-    Encoding encoding = mark.encoding;
-    if (encoding == Encoding::Utf8) {
-        bool valid = false;
-        if (!restIsUtf8(device, valid, error)) {
-            return false;
-        }
-        encoding = valid ? Encoding::Utf8 : Encoding::Windows1252;
+    bool valid = false;
+    if (mark.encoding == Encoding::Utf8 && !restIsUtf8(device, -1, valid, error)) {
+        return false;
     }
+    const ByteDecoding decoding = WholeLogDecoding(mark.encoding, valid);
     BeginScan(module);
-    const PassResult result = scanPass(module, device, encoding, false, -1, error, takeFrames);
+    const PassResult result = scanPass(module, device, decoding, false, -1, error, takeFrames);
     if (result == PassResult::Stopped) {
         error.clear();
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "decoding/Module1.h"
+#include "loading/LineFeeder.h"
+#include "loading/TextBytes.h"
 
 #include <QIODevice>
 #include <QString>
@@ -13,6 +15,9 @@ struct LogScanOptions {
     // written: they are not read at all, so they make no frame and play no part in telling
     // the log's encoding. A log without any line end then gives no line.
     bool leaveUnterminatedLastLine = false;
+    // Told how far the reading has come before each read; answering false (the user
+    // cancelled) stops it, and the log counts as unreadable.
+    std::function<bool(qint64 doneBytes, qint64 totalBytes)> progress = {};
 };
 
 // Scans every line of the log at path into module, from FrameCount 0. The file is read in
@@ -39,3 +44,22 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error,
 // takeFrames returns false (error empty).
 bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
                     QString& error);
+
+// The one decision on how a whole log's bytes become characters: the byte-order mark's
+// encoding; without a UTF-16 mark, UTF-8 when every byte after the mark is valid UTF-8, and
+// Windows-1252 when one is not.
+ByteDecoding WholeLogDecoding(Encoding markEncoding, bool restIsValidUtf8);
+
+// Whether bytes that arrive in pieces are all valid UTF-8, a character that a piece
+// boundary cuts included.
+class Utf8Check {
+public:
+    // False once a byte is not valid UTF-8.
+    bool feed(QByteArrayView bytes);
+    // At the end of the bytes: a character cut short there is not valid.
+    bool valid() const { return stillValid && tail.isEmpty(); }
+
+private:
+    QByteArray tail;
+    bool stillValid = true;
+};

@@ -3,9 +3,6 @@
 
 #include "decoding/FrameScanner.h"
 #include "loading/TextBytes.h"
-#include "loading/Windows1252.h"
-
-#include <cstring>
 
 namespace {
 
@@ -21,184 +18,73 @@ bool mightBeginAMark(QByteArrayView bytes)
     return false;
 }
 
-bool isAscii(QByteArrayView bytes)
+ByteDecoding streamDecoding(Encoding markEncoding)
 {
-    for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80) {
-            return false;
-        }
+    switch (markEncoding) {
+    case Encoding::Utf16LittleEndian:
+        return ByteDecoding::Utf16LittleEndian;
+    case Encoding::Utf16BigEndian:
+        return ByteDecoding::Utf16BigEndian;
+    default:
+        return ByteDecoding::EachLine;
     }
-    return true;
 }
 
 } // namespace
 
-LogStream::LogStream(Module1& target)
-    : module(target),
-      lineUtf8(QStringConverter::Utf8,
-               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
-      keptUtf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom),
-      keptAsUtf8(target), keptAsWindows1252(target), utf16Lines(target)
+LogStream::LogStream(Module1& target) : module(target), lines(target, ByteDecoding::EachLine)
 {
     BeginScan(module);
 }
 
 void LogStream::restart()
 {
-    mode = Mode::Undecided;
+    decided = false;
     start.clear();
-    keptUtf8.resetState();
-    keptAsUtf8.reset();
-    keptAsWindows1252.reset();
-    keptTail.clear();
-    keptValidUtf8 = true;
-    keeping = false;
-    lines.Reset();
-    utf16Lines.reset();
-    heldByte = -1;
+    lines.reset();
     BeginScan(module);
+}
+
+void LogStream::restartDecided(ByteDecoding decoding)
+{
+    restart();
+    decided = true;
+    lines.setDecoding(decoding);
+}
+
+void LogStream::continueLineByLine()
+{
+    const ByteDecoding now = lines.currentDecoding();
+    if (now != ByteDecoding::Utf16LittleEndian && now != ByteDecoding::Utf16BigEndian) {
+        lines.setDecoding(ByteDecoding::EachLine);
+    }
 }
 
 void LogStream::feed(QByteArrayView bytes)
 {
-    if (mode == Mode::Undecided) {
-        start.append(bytes);
-        if (mightBeginAMark(start)) {
-            return; // too few bytes to tell
-        }
-        decideMode();
+    if (decided) {
+        lines.feed(bytes);
         return;
     }
-    if (mode == Mode::PerLine) {
-        feedPerLine(bytes);
-    } else {
-        feedUtf16(bytes);
+    start.append(bytes);
+    if (mightBeginAMark(start)) {
+        return; // too few bytes to tell
     }
-}
-
-void LogStream::decideMode()
-{
     const QByteArray first = std::exchange(start, QByteArray());
     const ByteOrderMark mark = DetectByteOrderMark(first);
-    const QByteArrayView rest = QByteArrayView(first).sliced(mark.length);
-    switch (mark.encoding) {
-    case Encoding::Utf16LittleEndian:
-        mode = Mode::Utf16LittleEndian;
-        feedUtf16(rest);
-        break;
-    case Encoding::Utf16BigEndian:
-        mode = Mode::Utf16BigEndian;
-        feedUtf16(rest);
-        break;
-    default: // after a UTF-8 mark, which is dropped, or without one
-        mode = Mode::PerLine;
-        feedPerLine(rest);
-        break;
-    }
+    decided = true;
+    lines.setDecoding(streamDecoding(mark.encoding));
+    lines.feed(QByteArrayView(first).sliced(mark.length));
 }
 
 void LogStream::finish()
 {
-    if (mode == Mode::Undecided) {
-        decideMode();
+    if (!decided) {
+        const QByteArray first = std::exchange(start, QByteArray());
+        const ByteOrderMark mark = DetectByteOrderMark(first);
+        lines.setDecoding(streamDecoding(mark.encoding));
+        lines.feed(QByteArrayView(first).sliced(mark.length));
     }
-    if (mode == Mode::PerLine) {
-        if (keeping) {
-            endKeptLine();
-        }
-    } else {
-        utf16Lines.finish(); // a lone last byte is no character
-    }
-    lines.Reset();
-    EndScan(module);
-}
-
-void LogStream::feedPerLine(QByteArrayView bytes)
-{
-    const qsizetype rest =
-        lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
-            const QByteArrayView line = bytes.sliced(lineStart, length);
-            if (keeping) {
-                keepPartOfLine(line);
-                endKeptLine();
-            } else {
-                scanLineBytes(line);
-            }
-        });
-    if (rest < bytes.size()) {
-        keepPartOfLine(bytes.sliced(rest));
-    }
-}
-
-void LogStream::scanLineBytes(QByteArrayView line)
-{
-    text.truncate(0);
-    if (isAscii(line)) {
-        AppendDecodedWindows1252(text, line); // the same characters in both encodings
-    } else {
-        lineUtf8.resetState();
-        text.resize(lineUtf8.requiredSpace(line.size()));
-        const QChar* end = lineUtf8.appendToBuffer(text.data(), line);
-        text.truncate(end - text.constData());
-        if (lineUtf8.hasError()) {
-            text.truncate(0);
-            AppendDecodedWindows1252(text, line);
-        }
-    }
-    ScanLine(module, text);
-}
-
-void LogStream::keepPartOfLine(QByteArrayView piece)
-{
-    if (!keeping) {
-        keeping = true;
-        keptUtf8.resetState();
-        keptValidUtf8 = true;
-        keptTail.clear();
-    }
-    keptTail.append(piece);
-    if (keptTail.size() > 3) {
-        keptTail.remove(0, keptTail.size() - 3);
-    }
-    if (keptValidUtf8) {
-        text.resize(keptUtf8.requiredSpace(piece.size()));
-        const QChar* end = keptUtf8.appendToBuffer(text.data(), piece);
-        text.truncate(end - text.constData());
-        keptValidUtf8 = !keptUtf8.hasError();
-        keptAsUtf8.keep(text);
-    }
-    text.truncate(0);
-    AppendDecodedWindows1252(text, piece);
-    keptAsWindows1252.keep(text);
-}
-
-void LogStream::endKeptLine()
-{
-    const bool utf8 = keptValidUtf8 && IncompleteUtf8Tail(keptTail) == 0;
-    (utf8 ? keptAsUtf8 : keptAsWindows1252).finish();
-    keptAsUtf8.reset();
-    keptAsWindows1252.reset();
-    keeping = false;
-}
-
-void LogStream::feedUtf16(QByteArrayView bytes)
-{
-    const bool little = mode == Mode::Utf16LittleEndian;
-    text.truncate(0);
-    qsizetype i = 0;
-    const auto byte = [&bytes](qsizetype at) {
-        return static_cast<unsigned char>(bytes[at]);
-    };
-    if (heldByte >= 0 && !bytes.isEmpty()) {
-        text.append(QChar(Utf16Unit(static_cast<unsigned char>(heldByte), byte(0), little)));
-        heldByte = -1;
-        i = 1;
-    }
-    for (; i + 1 < bytes.size(); i += 2) {
-        text.append(QChar(Utf16Unit(byte(i), byte(i + 1), little)));
-    }
-    if (i < bytes.size()) {
-        heldByte = static_cast<unsigned char>(bytes[i]);
-    }
-    utf16Lines.feed(text);
+    lines.finish();
+    decided = false;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loading/TextBytes.h"
 
+#include <cstring>
+
 ByteOrderMark DetectByteOrderMark(QByteArrayView start)
 {
     if (start.startsWith("\xEF\xBB\xBF")) {
@@ -27,4 +29,55 @@ qsizetype IncompleteUtf8Tail(QByteArrayView bytes)
         return length > back ? back : 0;
     }
     return 0;
+}
+
+qsizetype ValidUtf8Length(QByteArrayView bytes)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // Eight ASCII bytes at a time: nearly all of a log.
+        if (i + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, in + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = in[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The well-formed sequences of the Unicode standard: no overlong forms, no
+        // surrogates, nothing past U+10FFFF.
+        qsizetype length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > size || in[i + 1] < low || in[i + 1] > high) {
+            return i;
+        }
+        for (qsizetype k = 2; k < length; ++k) {
+            if ((in[i + k] & 0xC0) != 0x80) {
+                return i;
+            }
+        }
+        i += length;
+    }
+    return size;
 }

@@ -17,6 +17,11 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView start);
 // How many bytes at the end of bytes begin a UTF-8 sequence that is cut short there.
 qsizetype IncompleteUtf8Tail(QByteArrayView bytes);
 
+// How many bytes at the start of bytes are whole, well-formed UTF-8 characters: the length
+// of bytes when all of them are, else where the first byte that is not begins (which may
+// be a character cut short at the end).
+qsizetype ValidUtf8Length(QByteArrayView bytes);
+
 // One UTF-16 code unit from its two bytes in the given order.
 inline char16_t Utf16Unit(unsigned char first, unsigned char second, bool littleEndian)
 {

@@ -73,21 +73,22 @@ QByteArray randomWindows1252Line(QRandomGenerator& random)
     return line;
 }
 
-void expectSameScan(const Module1& fast, const Module1& full)
+void expectSameScan(const Module1& fast, const Module1& full, bool join)
 {
     ASSERT_EQ(fast.FrameCount, full.FrameCount);
     for (int j = 1; j <= full.FrameCount; ++j) {
         EXPECT_EQ(fast.Frames(j).FrameText, full.Frames(j).FrameText);
         EXPECT_EQ(fast.Frames(j).Values, full.Frames(j).Values);
     }
-    EXPECT_EQ(fast.CurrentLine, full.CurrentLine);
-    EXPECT_EQ(fast.JoinedLine, full.JoinedLine);
+    if (!join) { // in running text, CurrentLine holds the last frame's line, if any
+        EXPECT_EQ(fast.CurrentLine, full.CurrentLine);
+    }
 }
 
-QString decoded(QByteArrayView bytes, LineBytesEncoding encoding)
+QString decoded(QByteArrayView bytes, ByteDecoding encoding)
 {
     QString text;
-    if (encoding == LineBytesEncoding::Windows1252) {
+    if (encoding == ByteDecoding::Windows1252) {
         AppendDecodedWindows1252(text, bytes);
         return text;
     }
@@ -99,34 +100,34 @@ QString decoded(QByteArrayView bytes, LineBytesEncoding encoding)
 // The log fed as bytes in pieces cut at the given character boundaries, against the decoded
 // log fed as text in the same pieces, every line scanned.
 void expectBytesScanLikeText(const QByteArray& bytes, const QList<qsizetype>& boundaries,
-                             LineBytesEncoding encoding, bool join)
+                             ByteDecoding encoding, bool join)
 {
     Module1 full;
     full.JoinSplitFrames = join;
     BeginScan(full);
-    LineFeeder byText(full);
+    LineFeeder byText(full, encoding);
     qsizetype textFrom = 0;
     const QString text = decoded(bytes, encoding);
     for (const qsizetype to : boundaries) {
         const qsizetype textTo = decoded(QByteArrayView(bytes).first(to), encoding).size();
-        byText.feed(QStringView(text).sliced(textFrom, textTo - textFrom));
+        byText.feedText(QStringView(text).sliced(textFrom, textTo - textFrom));
         textFrom = textTo;
     }
-    byText.feed(QStringView(text).sliced(textFrom));
+    byText.feedText(QStringView(text).sliced(textFrom));
     byText.finish();
 
     Module1 fast;
     fast.JoinSplitFrames = join;
     BeginScan(fast);
-    LineFeeder byBytes(fast);
+    LineFeeder byBytes(fast, encoding);
     qsizetype from = 0;
     for (const qsizetype to : boundaries) {
-        byBytes.feedBytes(QByteArrayView(bytes).sliced(from, to - from), encoding);
+        byBytes.feed(QByteArrayView(bytes).sliced(from, to - from));
         from = to;
     }
-    byBytes.feedBytes(QByteArrayView(bytes).sliced(from), encoding);
+    byBytes.feed(QByteArrayView(bytes).sliced(from));
     byBytes.finish();
-    expectSameScan(fast, full);
+    expectSameScan(fast, full, join);
 }
 
 const char* const LineEnds[] = {"\r\n", "\n", "\r"};
@@ -138,7 +139,6 @@ TEST(LineByteFilter, PassesOverOnlyLinesThatTheScanPassesOver)
     QRandomGenerator random(1010);
     const QStringList from = pieces();
     for (int round = 0; round < 20000; ++round) {
-        const bool join = round % 2 == 0;
         const QString line = randomLine(random, from);
         const QByteArray utf8 = line.toUtf8();
         QByteArray windows1252 = randomWindows1252Line(random);
@@ -146,24 +146,22 @@ TEST(LineByteFilter, PassesOverOnlyLinesThatTheScanPassesOver)
         AppendDecodedWindows1252(decoded1252, windows1252);
         for (const auto& [bytes, text] :
              {std::pair{utf8, line}, std::pair{windows1252, decoded1252}}) {
-            if (LineMayMatter(bytes, join)) {
+            if (LineMayMatter(bytes)) {
                 continue;
             }
             SCOPED_TRACE(qPrintable(text));
             Module1 module;
-            module.JoinSplitFrames = join;
             BeginScan(module);
             ScanLine(module, text);
             EXPECT_EQ(module.FrameCount, 0);
-            EXPECT_TRUE(module.JoinedLine.isEmpty());
         }
     }
 }
 
 TEST(LineByteFilter, LeavesEveryLetterOfHihiToTheScan)
 {
-    // A frame and the beginning of a split frame spelled with each letter that upper-cases
-    // into "H" or "I", in every place of "HIHI".
+    // A frame spelled with each letter that upper-cases into "H" or "I", in every place of
+    // "HIHI".
     const QString groups = FrameLineWithReading(42).mid(5);
     for (const QString& letter : lettersOfHihi()) {
         const bool isH = QChar::toUpper(letter.toUcs4()[0]) == U'H';
@@ -171,8 +169,7 @@ TEST(LineByteFilter, LeavesEveryLetterOfHihiToTheScan)
             QString hihi = u"HIHI"_qs;
             hihi.replace(place, 1, letter);
             SCOPED_TRACE(qPrintable(hihi));
-            EXPECT_TRUE(LineMayMatter((hihi + groups).toUtf8(), false));
-            EXPECT_TRUE(LineMayMatter((hihi + u" 101"_qs).toUtf8(), true));
+            EXPECT_TRUE(LineMayMatter((hihi + groups).toUtf8()));
         }
     }
 }
@@ -218,8 +215,7 @@ TEST(LineByteFilter, BytesFedInPiecesFindWhatTheDecodedLinesFind)
         }
         SCOPED_TRACE(bytes.toPercentEncoding().constData());
         expectBytesScanLikeText(bytes, boundaries,
-                                utf8 ? LineBytesEncoding::Utf8 : LineBytesEncoding::Windows1252,
-                                join);
+                                utf8 ? ByteDecoding::Utf8 : ByteDecoding::Windows1252, join);
         if (HasFailure()) {
             return;
         }

@@ -194,7 +194,9 @@ TEST_F(LogFiles, JoinsSplitFramesWhenAsked)
     QByteArray bytes = "QST\r\nHI HI 101 102 103 104\r\n";
     for (int row = 1; row < 6; ++row) {
         for (int k = 4 * row; k < 4 * row + 4; ++k) {
-            bytes += " 1" + QByteArray::number(k + 1).rightJustified(2, '0');
+            // The row digit, then the reading.
+            bytes += ' ' + QByteArray::number(k / 4 + 1) +
+                     QByteArray::number(k + 1).rightJustified(2, '0');
         }
         bytes += row % 2 ? "\n" : "\r\n"; // any line end
     }
@@ -206,8 +208,8 @@ TEST_F(LogFiles, JoinsSplitFramesWhenAsked)
         ASSERT_TRUE(ScanLogFile(module, path, error));
         ASSERT_EQ(module.FrameCount, join ? 1 : 0);
         if (join) {
-            EXPECT_TRUE(module.Frames(1).FrameText.startsWith(u"HIHI 101 102 103 104 105 "));
-            EXPECT_TRUE(module.Frames(1).FrameText.endsWith(u" 123 124"));
+            EXPECT_TRUE(module.Frames(1).FrameText.startsWith(u"HIHI 101 102 103 104 205 "));
+            EXPECT_TRUE(module.Frames(1).FrameText.endsWith(u" 623 624"));
         }
     }
 }

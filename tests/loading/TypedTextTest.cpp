@@ -47,7 +47,7 @@ TEST(TypedText, ScansTheEmptyLastLineAfterAFinalCrLf)
 
 TEST(TypedText, JoinsSplitFramesWhenAsked)
 {
-    const QString frame = FrameLineWithReading(42);
+    const QString frame = BeaconFrameFrom(42);
     const QString split =
         frame.left(30) + u"\r\n"_qs + frame.mid(30, 40) + u"\r\n"_qs + frame.mid(70);
     for (const bool join : {false, true}) {
@@ -55,7 +55,7 @@ TEST(TypedText, JoinsSplitFramesWhenAsked)
         module.JoinSplitFrames = join;
         ScanTypedText(module, split);
         EXPECT_EQ(module.FrameCount, join ? 1 : 0);
-        // A lone CR is no line break in the box: the first line is then no start of a frame.
+        // A lone CR is no line break in the box, but a character that breaks the digits.
         ScanTypedText(module, frame.left(30) + u"\r"_qs + frame.mid(30));
         EXPECT_EQ(module.FrameCount, 0);
     }

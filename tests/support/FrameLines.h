@@ -23,3 +23,25 @@ inline QString FrameLineWithReading(int reading)
     readings.fill(reading);
     return FrameLineWithReadings(readings);
 }
+
+// A frame as the beacon sends it and a CW decoder program prints it: "HI HI" and 24 groups,
+// each led by its row digit (1 for the first four groups, 2 for the next four, up to 6)
+// and followed by the two-digit raw reading of its channel.
+inline QString BeaconFrame(const std::array<int, 24>& readings)
+{
+    QString line = QStringLiteral("HI HI");
+    for (int k = 0; k < 24; ++k) {
+        line += QStringLiteral(" %1%2").arg(k / 4 + 1).arg(readings[k], 2, 10, QLatin1Char('0'));
+    }
+    return line;
+}
+
+// BeaconFrame with the readings first, first + 1, ... (modulo 100).
+inline QString BeaconFrameFrom(int first)
+{
+    std::array<int, 24> readings;
+    for (int k = 0; k < 24; ++k) {
+        readings[k] = (first + k) % 100;
+    }
+    return BeaconFrame(readings);
+}

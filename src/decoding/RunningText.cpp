@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/RunningText.h"
+
+#include "decoding/FrameScanner.h"
+#include "decoding/Module1.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The next state of a search for "HIHI" after character c.
+int nextHiHiMatched(int matched, char16_t c)
+{
+    if (c == u'H') {
+        return matched == 2 ? 3 : 1; // after "HI", an "H" goes on; otherwise it starts anew
+    }
+    if (c == u'I') {
+        return matched == 1 ? 2 : matched == 3 ? 4 : 0;
+    }
+    return 0;
+}
+
+// Whether c may stand as digit number index (from 0) of a frame in running text: a digit,
+// and at the start of each group the row digit of that group. A dropped or doubled digit
+// shifts every group after it off its row digit.
+bool fitsAt(int index, char16_t c)
+{
+    if (index % 3 == 0) {
+        return c == char16_t(u'1' + index / 12);
+    }
+    return c >= u'0' && c <= u'9';
+}
+
+void countRunningFrame(Module1& module)
+{
+    RunningTextState& state = module.Running;
+    QString& line = module.CurrentLine;
+    line.resize(FrameLineLength);
+    char16_t* out = reinterpret_cast<char16_t*>(line.data());
+    out[0] = u'H';
+    out[1] = u'I';
+    out[2] = u'H';
+    out[3] = u'I';
+    std::copy(state.frameDigits.begin(), state.frameDigits.end(), out + 4);
+    ++module.FrameCount;
+    DecodeFrame(module);
+}
+
+// Where a search that waits for an "H" may skip to: the first unit at or after from that
+// is an "H" (or, in raw bytes, an "h").
+qsizetype nextH(const char16_t* units, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i letter = _mm_set1_epi16(u'H');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, letter));
+        if (mask != 0) {
+            return i + std::countr_zero(unsigned(mask)) / 2;
+        }
+    }
+#endif
+    while (i < size && units[i] != u'H') {
+        ++i;
+    }
+    return i;
+}
+
+qsizetype nextH(const char* bytes, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i letter = _mm_set1_epi8('h');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letter));
+        if (mask != 0) {
+            return i + std::countr_zero(unsigned(mask));
+        }
+    }
+#endif
+    while (i < size && (bytes[i] | 0x20) != 'h') {
+        ++i;
+    }
+    return i;
+}
+
+char16_t normalisedAscii(char16_t c)
+{
+    return c;
+}
+
+char16_t normalisedAscii(char byte)
+{
+    const auto c = static_cast<char16_t>(static_cast<unsigned char>(byte));
+    return static_cast<char16_t>(unsigned(c - u'a') < 26u ? c - (u'a' - u'A') : c);
+}
+
+template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype size)
+{
+    RunningTextState& state = module.Running;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (state.digits < 0 && state.hiHiMatched == 0 && state.lineCharacters >= 4) {
+            // Nothing is under way: only an "H" can start something.
+            i = nextH(units, i, size);
+            if (i == size) {
+                return;
+            }
+        }
+        const char16_t c = normalisedAscii(units[i]);
+        if constexpr (sizeof(Unit) == 1) {
+            if (c == u' ') {
+                continue;
+            }
+        }
+        if (state.lineCharacters < 4) {
+            ++state.lineCharacters;
+        }
+        if (state.digits >= 0) {
+            if (fitsAt(state.digits, c)) {
+                state.frameDigits[std::size_t(state.digits)] = c;
+                if (++state.digits == RunningFrameDigits) {
+                    state.digits = -1;
+                    state.hiHiMatched = 0;
+                    state.lineCounted = state.lineCounted || state.fromLineStart;
+                    countRunningFrame(module);
+                }
+                continue;
+            }
+            state.digits = -1; // no frame here: the search goes on with this character
+        }
+        state.hiHiMatched = nextHiHiMatched(state.hiHiMatched, c);
+        if (state.hiHiMatched == 4) {
+            state.digits = 0;
+            state.fromLineStart = state.lineCharacters == 4;
+        }
+    }
+}
+
+} // namespace
+
+void ResetRunningText(RunningTextState& state)
+{
+    state = RunningTextState{};
+}
+
+void FeedRunningText(Module1& module, QStringView normalised)
+{
+    feed(module, normalised.utf16(), normalised.size());
+}
+
+void FeedRunningAscii(Module1& module, QByteArrayView ascii)
+{
+    feed(module, ascii.data(), ascii.size());
+}
+
+void EndRunningLine(Module1& module, QStringView normalisedLineStart)
+{
+    RunningTextState& state = module.Running;
+    if (!state.lineCounted && IsFrameLine(normalisedLineStart)) {
+        // The line is the frame: a search begun inside it ends with it.
+        state.digits = -1;
+        state.hiHiMatched = 0;
+        module.CurrentLine = normalisedLineStart.toString();
+        ++module.FrameCount;
+        DecodeFrame(module);
+    }
+    state.lineCharacters = 0;
+    state.lineCounted = false;
+    state.fromLineStart = false;
+}
