@@ -3,7 +3,8 @@
 # Builds the benchmarks in a release build and prints each figure:
 #  - frame scanner throughput, and allocations per noise line;
 #  - File, Open of a 100 MB log (time, peak memory) and one keystroke in a 1 MB input box;
-#  - kelvory-csv on the 100 MB log beside wc -l on the same file.
+#  - kelvory-csv LOG, kelvory-csv - < LOG and kelvory-csv --join LOG on a 500 MB log, in
+#    CPU time beside wc -l on the same file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh bench
@@ -22,21 +23,35 @@ echo "== window"
 build/bench/bench/bench_make_log "$log" 100 10000
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_window "$log"
 
-echo "== kelvory-csv beside wc -l (best of 5, file in the page cache)"
-best() { # prints the best wall time in seconds of 5 runs of a command
-    local best=999999 start end elapsed
+echo "== kelvory-csv beside wc -l (CPU time, best of 5, log in the page cache)"
+# A long pass: short noise lines, under 1% frames. CPU time (user + system), so that
+# neither start-up nor a busy machine decides the ratios.
+big=$work/pass-500mb.log
+build/bench/bench/bench_make_log "$big" 500 50000
+cpu() { # input file, command...: prints the least CPU time in seconds of 5 runs
+    local input=$1 best=999999 t
+    shift
     for _ in 1 2 3 4 5; do
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        elapsed=$(echo "$end - $start" | bc -l)
-        if (($(echo "$elapsed < $best" | bc -l))); then best=$elapsed; fi
+        t=$({
+            TIMEFORMAT='%3U %3S'
+            time "$@" <"$input" >/dev/null 2>&1
+        } 2>&1 | awk '{ print $1 + $2 }')
+        if (($(echo "$t < $best" | bc -l))); then best=$t; fi
     done
     echo "$best"
 }
-cat "$log" >/dev/null
-wc_time=$(best wc -l "$log")
-csv_time=$(best build/bench/tools/kelvory-csv "$log")
-# The aim: kelvory-csv LOG takes at most 3 times as long as wc -l LOG.
-printf 'wc -l: %.3f s   kelvory-csv: %.3f s   kelvory-csv takes %.2f times as long as wc -l\n' \
-    "$wc_time" "$csv_time" "$(echo "$csv_time / $wc_time" | bc -l)"
+cat "$big" >/dev/null
+csv=build/bench/tools/kelvory-csv
+wc_cpu=$(cpu /dev/null wc -l "$big")
+file_cpu=$(cpu /dev/null "$csv" "$big")
+stream_cpu=$(cpu "$big" "$csv" -)
+join_cpu=$(cpu /dev/null "$csv" --join "$big")
+ratio() { echo "$1 / $wc_cpu" | bc -l; }
+# The aims: at most 2.5, 3 and 3.5 times wc -l.
+printf 'wc -l LOG:                %.3f s\n' "$wc_cpu"
+printf 'kelvory-csv LOG:          %.3f s  %.2f x wc -l (aim: at most 2.5)\n' \
+    "$file_cpu" "$(ratio "$file_cpu")"
+printf 'kelvory-csv - < LOG:      %.3f s  %.2f x wc -l (aim: at most 3)\n' \
+    "$stream_cpu" "$(ratio "$stream_cpu")"
+printf 'kelvory-csv --join LOG:   %.3f s  %.2f x wc -l (aim: at most 3.5)\n' \
+    "$join_cpu" "$(ratio "$join_cpu")"

@@ -105,42 +105,64 @@ char16_t normalisedAscii(char byte)
 template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype size)
 {
     RunningTextState& state = module.Running;
+    if (state.lineCharacters == 0) {
+        // Only a line that begins with "HIHI" needs its first characters counted: as soon
+        // as one of them is something else, the line is taken as past its start.
+        constexpr char16_t HiHi[] = u"HIHI";
+        int matched = 0;
+        for (qsizetype i = 0; i < size && matched < 4; ++i) {
+            const char16_t c = normalisedAscii(units[i]);
+            if (sizeof(Unit) == 1 && c == u' ') {
+                continue;
+            }
+            if (c != HiHi[matched]) {
+                state.lineCharacters = 4;
+                break;
+            }
+            ++matched;
+        }
+        state.lineBeginsWithHiHi = matched == 4;
+    }
+    // The state in locals, which the compiler keeps in registers: nearly every character
+    // of a log passes here.
+    int matched = state.hiHiMatched;
+    int digits = state.digits;
+    int lineCharacters = state.lineCharacters;
     for (qsizetype i = 0; i < size; ++i) {
-        if (state.digits < 0 && state.hiHiMatched == 0 && state.lineCharacters >= 4) {
+        if (digits < 0 && matched == 0 && lineCharacters >= 4) {
             // Nothing is under way: only an "H" can start something.
             i = nextH(units, i, size);
             if (i == size) {
-                return;
+                break;
             }
         }
         const char16_t c = normalisedAscii(units[i]);
-        if constexpr (sizeof(Unit) == 1) {
-            if (c == u' ') {
-                continue;
-            }
+        if (sizeof(Unit) == 1 && c == u' ') {
+            continue;
         }
-        if (state.lineCharacters < 4) {
-            ++state.lineCharacters;
-        }
-        if (state.digits >= 0) {
-            if (fitsAt(state.digits, c)) {
-                state.frameDigits[std::size_t(state.digits)] = c;
-                if (++state.digits == RunningFrameDigits) {
-                    state.digits = -1;
-                    state.hiHiMatched = 0;
+        lineCharacters += lineCharacters < 4;
+        if (digits >= 0) {
+            if (fitsAt(digits, c)) {
+                state.frameDigits[std::size_t(digits)] = c;
+                if (++digits == RunningFrameDigits) {
+                    digits = -1;
+                    matched = 0;
                     state.lineCounted = state.lineCounted || state.fromLineStart;
                     countRunningFrame(module);
                 }
                 continue;
             }
-            state.digits = -1; // no frame here: the search goes on with this character
+            digits = -1; // no frame here: the search goes on with this character
         }
-        state.hiHiMatched = nextHiHiMatched(state.hiHiMatched, c);
-        if (state.hiHiMatched == 4) {
-            state.digits = 0;
-            state.fromLineStart = state.lineCharacters == 4;
+        matched = nextHiHiMatched(matched, c);
+        if (matched == 4) {
+            digits = 0;
+            state.fromLineStart = lineCharacters == 4;
         }
     }
+    state.hiHiMatched = matched;
+    state.digits = digits;
+    state.lineCharacters = lineCharacters;
 }
 
 } // namespace
@@ -172,6 +194,7 @@ void EndRunningLine(Module1& module, QStringView normalisedLineStart)
         DecodeFrame(module);
     }
     state.lineCharacters = 0;
+    state.lineBeginsWithHiHi = false;
     state.lineCounted = false;
     state.fromLineStart = false;
 }

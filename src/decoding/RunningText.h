@@ -19,9 +19,10 @@ inline constexpr int RunningFrameDigits = 72;
 struct RunningTextState {
     int hiHiMatched = 0; // how many characters of "HIHI" the latest characters spell (0 to 4)
     int digits = -1;     // digits read after a "HIHI", or -1 when no frame is being read
-    bool fromLineStart = false; // the frame being read began its line
-    bool lineCounted = false;   // the frame that began this line has been counted
-    int lineCharacters = 0;     // of the current line, counted up to 4
+    bool fromLineStart = false;      // the frame being read began its line
+    bool lineCounted = false;        // the frame that began this line has been counted
+    int lineCharacters = 0;          // of the current line, counted up to 4
+    bool lineBeginsWithHiHi = false; // the first characters of the line spell "HIHI"
     std::array<char16_t, RunningFrameDigits> frameDigits{};
 };
 

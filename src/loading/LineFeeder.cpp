@@ -19,11 +19,6 @@ bool isUtf16(ByteDecoding decoding)
     return decoding == ByteDecoding::Utf16LittleEndian || decoding == ByteDecoding::Utf16BigEndian;
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
-}
-
 } // namespace
 
 LineFeeder::LineFeeder(Module1& target, ByteDecoding initialDecoding)
@@ -57,6 +52,8 @@ void LineFeeder::feed(QByteArrayView bytes)
         feedText(units);
         return;
     }
+    // Running text reads ASCII lines undecoded; one look tells for all lines of the piece.
+    const bool allAscii = module.JoinSplitFrames && IsAscii(bytes);
     const qsizetype rest =
         lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
             const QByteArrayView line = bytes.sliced(lineStart, length);
@@ -64,11 +61,17 @@ void LineFeeder::feed(QByteArrayView bytes)
                 keepBytes(line, true);
                 endLine();
             } else {
-                scanLineBytes(line);
+                scanLineBytes(line, allAscii);
             }
         });
     if (rest < bytes.size()) {
         keepBytes(bytes.sliced(rest), false);
+    }
+    if (!passedOver.isNull()) {
+        if (lastLine == LastLine::PassedOver) {
+            passedOverLastLine = passedOver.toByteArray();
+        }
+        passedOver = {};
     }
 }
 
@@ -90,19 +93,20 @@ void LineFeeder::feedText(QStringView text)
     }
 }
 
-void LineFeeder::scanLineBytes(QByteArrayView line)
+void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
 {
     if (!module.JoinSplitFrames) {
         if (!LineMayMatter(line)) {
-            passedOverLastLine = line.toByteArray();
+            passedOver = line; // kept only if it stays the last line of the piece
             lastLine = LastLine::PassedOver;
             return;
         }
-    } else if (isAscii(line)) {
+    } else if (ascii || IsAscii(line)) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         FeedRunningAscii(module, line);
         QStringView lineStart;
-        if (LineMayMatter(line)) { // exact for ASCII: a frame line
+        // LineMayMatter is exact for ASCII: a frame line.
+        if (module.Running.lineBeginsWithHiHi && LineMayMatter(line)) {
             decoded.truncate(0);
             AppendDecodedWindows1252(decoded, line);
             scratch.resize(decoded.size());
@@ -254,4 +258,10 @@ void LineFeeder::reset()
     hasPending = false;
     lineStillUtf8 = true;
     lines.Reset();
+}
+
+void LineFeeder::abandon()
+{
+    reset();
+    EndScan(module);
 }

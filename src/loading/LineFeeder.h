@@ -49,8 +49,12 @@ public:
     // Forgets the line under way, so the next bytes begin a new log.
     void reset();
 
+    // The end of the input inside a line still being written: the frames of running text
+    // that its characters completed have counted, but it is no line, and the scan ends.
+    void abandon();
+
 private:
-    void scanLineBytes(QByteArrayView line);
+    void scanLineBytes(QByteArrayView line, bool ascii);
     void decodeLine(QByteArrayView bytes, bool lineEnds);
     void keepBytes(QByteArrayView piece, bool lineEnds);
     void keep(QStringView piece);
@@ -78,4 +82,5 @@ private:
     // CurrentLine holds the last line as the scan of every line leaves it.
     LastLine lastLine = LastLine::None;
     QByteArray passedOverLastLine;
+    QByteArrayView passedOver; // within the bytes being fed
 };

@@ -42,13 +42,24 @@ enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
 // Called after the lines of each chunk and at the end; false stops the pass.
 using PartHandler = std::function<bool()>;
 
-// Scans the rest of device as encoding. Without a byte-order mark, UTF-8 is only a guess,
-// and the pass gives up at the first byte that is not valid UTF-8.
+bool restIsUtf8(QIODevice& device, qint64 end, bool& valid, QString& error);
+
+// How a pass knows the decoding of a log without a UTF-16 mark.
+enum class Decision {
+    Known,    // given
+    Guessed,  // UTF-8, and the pass gives up at the first byte that is not valid UTF-8
+    Deferred, // made at the first chunk that is not all ASCII (which both encodings read
+              // alike), from that chunk to the end of the log: a log of ASCII is read once
+};
+
+// Scans the rest of device as decoding, deciding it as decision says.
 // Reads up to the device position end, or to the end of the device when end is negative.
 // Calls afterPart, when given, after the lines of each chunk and at the end.
-PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, bool guessed,
+PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, Decision decision,
                     qint64 end, QString& error, const PartHandler& afterPart = {})
 {
+    const bool guessed = decision == Decision::Guessed;
+    bool deferred = decision == Decision::Deferred;
     LineFeeder feeder(module, decoding);
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
     qsizetype carried = 0;
@@ -71,10 +82,29 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, b
                 return PassResult::NotUtf8;
             }
         }
+        if (deferred && !IsAscii(chunk)) {
+            const qint64 after = device.pos();
+            bool valid = false;
+            if (!device.seek(after - read) || !restIsUtf8(device, end, valid, error) ||
+                !device.seek(after)) {
+                if (error.isEmpty()) {
+                    error = device.errorString();
+                }
+                return PassResult::ReadFailed;
+            }
+            feeder.setDecoding(WholeLogDecoding(Encoding::Utf8, valid));
+            deferred = false;
+        }
         feeder.feed(chunk.first(chunk.size() - tail));
         std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
         carried = tail;
-        if (lastChunk) {
+        if (lastChunk && end >= 0 && module.JoinSplitFrames) {
+            // The line still being written is no line yet, but the frames of running text
+            // that it completes need no line end.
+            const QByteArray unended = device.readAll();
+            feeder.feed(unended);
+            feeder.abandon();
+        } else if (lastChunk) {
             feeder.finish();
         }
         if (afterPart && !afterPart()) {
@@ -145,7 +175,8 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     // UTF-8 is only a guess, even after a UTF-8 mark: a UTF-8 file to which a Windows-1252
     // program appended starts with the mark and holds Windows-1252 bytes.
     const bool guessed = mark.encoding == Encoding::Utf8;
-    PassResult result = scanPass(scanned, device, DecodingOf(mark.encoding), guessed, end, error);
+    PassResult result = scanPass(scanned, device, DecodingOf(mark.encoding),
+                                 guessed ? Decision::Guessed : Decision::Known, end, error);
     if (result == PassResult::NotUtf8) {
         // Not UTF-8 after all: a log from a Windows-1252 editor. Read it again from the start,
         // leaving out the mark.
@@ -155,7 +186,7 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
         }
         scanned = module;
         BeginScan(scanned);
-        result = scanPass(scanned, device, ByteDecoding::Windows1252, false, end, error);
+        result = scanPass(scanned, device, ByteDecoding::Windows1252, Decision::Known, end, error);
     }
     if (result != PassResult::Done) {
         return false;
@@ -245,27 +276,20 @@ bool Utf8Check::feed(QByteArrayView bytes)
     }
     if (!tail.isEmpty()) {
         // The character the last piece cut short, completed from this one.
-        const qsizetype needed = std::min<qsizetype>(bytes.size(), 4 - tail.size());
-        tail.append(bytes.first(needed));
+        const qsizetype taken = std::min<qsizetype>(bytes.size(), 4 - tail.size());
+        tail.append(bytes.first(taken));
         const qsizetype whole = ValidUtf8Length(tail);
-        if (whole == 0 && IncompleteUtf8Tail(tail) != tail.size()) {
-            stillValid = false;
-            return false;
-        }
         if (whole == 0) {
-            return true; // still cut short: the piece was one or two bytes
+            stillValid = IncompleteUtf8Tail(tail) == tail.size() && taken == bytes.size();
+            return stillValid; // still cut short, or not UTF-8
         }
-        bytes = bytes.sliced(whole - (tail.size() - needed));
+        bytes = bytes.sliced(whole - (tail.size() - taken));
         tail.clear();
     }
-    const qsizetype whole = ValidUtf8Length(bytes);
-    const qsizetype rest = bytes.size() - whole;
-    if (rest > 0 && rest != IncompleteUtf8Tail(bytes)) {
-        stillValid = false;
-        return false;
-    }
-    tail = bytes.last(rest).toByteArray();
-    return true;
+    const qsizetype cut = IncompleteUtf8Tail(bytes);
+    stillValid = bytes.first(bytes.size() - cut).isValidUtf8();
+    tail = bytes.last(cut).toByteArray();
+    return stillValid;
 }
 
 bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
@@ -273,13 +297,13 @@ bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool
 {
     const ByteOrderMark mark = DetectByteOrderMark(device.peek(3));
     device.skip(mark.length);
-    bool valid = false;
-    if (mark.encoding == Encoding::Utf8 && !restIsUtf8(device, -1, valid, error)) {
-        return false;
-    }
-    const ByteDecoding decoding = WholeLogDecoding(mark.encoding, valid);
+    // Rows are handed on as they are found, so the encoding must be known before a line
+    // that is not ASCII is decoded.
+    const bool utf16 = mark.encoding != Encoding::Utf8;
     BeginScan(module);
-    const PassResult result = scanPass(module, device, decoding, false, -1, error, takeFrames);
+    const PassResult result =
+        scanPass(module, device, DecodingOf(mark.encoding),
+                 utf16 ? Decision::Known : Decision::Deferred, -1, error, takeFrames);
     if (result == PassResult::Stopped) {
         error.clear();
     }

@@ -12,8 +12,9 @@
 
 struct LogScanOptions {
     // Leaves out the bytes after the last line end (CR or LF), as a line still being
-    // written: they are not read at all, so they make no frame and play no part in telling
-    // the log's encoding. A log without any line end then gives no line.
+    // written: they make no frame line and play no part in telling the log's encoding. A
+    // log without any line end then gives no line. With JoinSplitFrames, the frames of
+    // running text that they complete still count, since those need no line end.
     bool leaveUnterminatedLastLine = false;
     // Told how far the reading has come before each read; answering false (the user
     // cancelled) stops it, and the log counts as unreadable.

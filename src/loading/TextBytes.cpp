@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ByteOrderMark DetectByteOrderMark(QByteArrayView start)
 {
     if (start.startsWith("\xEF\xBB\xBF")) {
@@ -80,4 +84,28 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
         i += length;
     }
     return size;
+}
+
+bool IsAscii(QByteArrayView bytes)
+{
+    const char* in = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= size; i += 64) {
+        const auto* block = reinterpret_cast<const __m128i*>(in + i);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0) {
+            return false;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (static_cast<unsigned char>(in[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
 }

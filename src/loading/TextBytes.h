@@ -17,6 +17,9 @@ ByteOrderMark DetectByteOrderMark(QByteArrayView start);
 // How many bytes at the end of bytes begin a UTF-8 sequence that is cut short there.
 qsizetype IncompleteUtf8Tail(QByteArrayView bytes);
 
+// Whether every byte is below 0x80. Many bytes at a time: a log is mostly ASCII.
+bool IsAscii(QByteArrayView bytes);
+
 // How many bytes at the start of bytes are whole, well-formed UTF-8 characters: the length
 // of bytes when all of them are, else where the first byte that is not begins (which may
 // be a character cut short at the end).

@@ -258,3 +258,27 @@ TEST_F(LogFiles, CanLeaveOutALastLineStillBeingWritten)
         }
     }
 }
+
+TEST_F(LogFiles, ALastLineStillBeingWrittenCompletesFramesOfRunningText)
+{
+    // A decoder that writes the whole pass as one line: the frame whose last digit is
+    // written counts, the frame line test of the unended line waits for its end.
+    const QByteArray frame = BeaconFrameFrom(12).toLatin1();
+    const QString path = write("running.log", "noise\r\nE " + frame + " T " + frame.left(30));
+    for (const bool join : {false, true}) {
+        Module1 module;
+        module.JoinSplitFrames = join;
+        QString error;
+        LogScanOptions leaving;
+        leaving.leaveUnterminatedLastLine = true;
+        ASSERT_TRUE(ScanLogFile(module, path, error, leaving));
+        ASSERT_EQ(module.FrameCount, join ? 1 : 0);
+    }
+    // An unended line that would pass the frame test is no frame yet.
+    write("running.log", FrameLineWithReading(5).toLatin1());
+    Module1 module;
+    module.JoinSplitFrames = true;
+    QString error;
+    ASSERT_TRUE(ScanLogFile(module, path, error, LogScanOptions{true}));
+    EXPECT_EQ(module.FrameCount, 0);
+}

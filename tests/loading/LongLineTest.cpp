@@ -114,8 +114,17 @@ TEST_F(LongLines, RandomLogsGiveTheFramesOfTheWholeRule)
         SCOPED_TRACE(log);
         QString text;
         for (int line = 0; line < 60; ++line) {
-            const int kind = int(random.bounded(4));
-            text += kind == 0 ? FrameLineWithReading(int(random.bounded(100))) : randomLine(random);
+            const int kind = int(random.bounded(5));
+            if (kind == 0) {
+                text += FrameLineWithReading(int(random.bounded(100)));
+            } else if (kind == 1) {
+                // Running text: a frame with its row digits, wrapped at some point.
+                QString frame = BeaconFrameFrom(int(random.bounded(100)));
+                frame.insert(int(random.bounded(frame.size())), lineEnds[random.bounded(3)]);
+                text += frame;
+            } else {
+                text += randomLine(random);
+            }
             text += lineEnds[random.bounded(3)];
         }
         expectTheWholeRule(text);

@@ -13,11 +13,22 @@ using namespace LoadingTestKit;
 
 namespace {
 
+// The groups of a frame as the beacon sends them, each led by its row digit.
+QStringList BeaconGroups(const RawFields& raw)
+{
+    QStringList groups;
+    for (int k = 0; k < ChannelCount; ++k) {
+        groups << QString::number(k / 4 + 1) +
+                      QStringLiteral("%1").arg(raw[k], 2, 10, QLatin1Char('0'));
+    }
+    return groups;
+}
+
 // One frame on its line, then one copied by hand in six rows of four groups.
 QString SplitCopy()
 {
     const QString whole = FrameLine(VariedFields(1));
-    const QStringList groups = FrameLine(VariedFields(2)).split(u' ');
+    const QStringList groups = QStringList{u"HI"_qs, u"HI"_qs} + BeaconGroups(VariedFields(2));
     QStringList lines{u"pass of AO-7"_qs, whole};
     lines << groups.mid(0, 2).join(u' '); // "HI HI"
     for (int row = 0; row < 6; ++row) {
@@ -81,7 +92,7 @@ void TestJoinSplitFramesItem::tickingReloadsTheCurrentInput()
     QCOMPARE(form.Text2->text(), u"#1 / 2"_qs);
     QCOMPARE(ContentOf(csv).count("\r\n"), 3);
     form.HScroll1->SetValue(2);
-    QCOMPARE(form.Text6->text(), ShownFrameLine(VariedFields(2)));
+    QCOMPARE(form.Text6->text(), u"HIHI "_qs + BeaconGroups(VariedFields(2)).join(u' '));
 
     form.MenuFileJoin->trigger();
     QCOMPARE(form.module.FrameCount, 1);

@@ -6,6 +6,7 @@
 #include "WindowTestKit.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <memory>
@@ -23,19 +24,37 @@ void Open(Form1& form, const QString& path)
     form.MenuFileOpen->trigger();
 }
 
-// What kelvory-csv prints for log; fails the test unless it exits with status 0.
-QByteArray ExporterCsv(const QString& log, bool join)
+// What kelvory-csv prints for log; fails the test unless it exits with status 0. A follower
+// is stopped with SIGTERM once it has printed rows frames, or after a few seconds.
+QByteArray ExporterCsv(const QString& log, bool join, bool follow, int rows)
 {
     QProcess exporter;
     exporter.setProgram(QStringLiteral(KELVORY_CSV_PROGRAM));
-    exporter.setArguments(join ? QStringList{u"--join"_qs, log} : QStringList{log});
+    QStringList arguments{log};
+    if (follow) {
+        arguments.prepend(u"--follow"_qs);
+    }
+    if (join) {
+        arguments.prepend(u"--join"_qs);
+    }
+    exporter.setArguments(arguments);
     exporter.start();
+    QByteArray printed;
+    if (follow) {
+        QElapsedTimer waited;
+        waited.start();
+        while (printed.count("\r\n") < rows + 1 && waited.elapsed() < 5000) {
+            exporter.waitForReadyRead(100);
+            printed += exporter.readAllStandardOutput();
+        }
+        exporter.terminate();
+    }
     if (!exporter.waitForFinished(60000) || exporter.exitStatus() != QProcess::NormalExit ||
         exporter.exitCode() != 0) {
         qWarning("kelvory-csv: %s", exporter.readAllStandardError().constData());
         return QByteArray("kelvory-csv failed");
     }
-    return exporter.readAllStandardOutput();
+    return printed + exporter.readAllStandardOutput();
 }
 
 } // namespace
@@ -54,15 +73,27 @@ void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("join");
     QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("follow");
     QTest::addRow("Windows-1252, slashed zeros")
-        << u"pass-cp1252-slashed-zero.log"_qs << false << 1;
-    QTest::addRow("UTF-8, slashed zeros") << u"pass-utf8-slashed-zero.log"_qs << false << 1;
-    QTest::addRow("UTF-16 little-endian") << u"pass-utf16le.log"_qs << false << 1;
-    QTest::addRow("CR line ends") << u"pass-cr-only.log"_qs << false << 2;
-    QTest::addRow("17 frames and noise") << u"pass-17-frames.log"_qs << false << 17;
-    QTest::addRow("17 frames and noise, joined") << u"pass-17-frames.log"_qs << true << 24;
-    QTest::addRow("split frames, Windows-1252") << u"pass-split-frames.log"_qs << false << 1;
-    QTest::addRow("split frames, Windows-1252, joined") << u"pass-split-frames.log"_qs << true << 4;
+        << u"pass-cp1252-slashed-zero.log"_qs << false << 1 << false;
+    QTest::addRow("UTF-8, slashed zeros")
+        << u"pass-utf8-slashed-zero.log"_qs << false << 1 << false;
+    QTest::addRow("UTF-16 little-endian") << u"pass-utf16le.log"_qs << false << 1 << false;
+    QTest::addRow("CR line ends") << u"pass-cr-only.log"_qs << false << 2 << false;
+    QTest::addRow("17 frames and noise") << u"pass-17-frames.log"_qs << false << 17 << false;
+    QTest::addRow("17 frames and noise, joined") << u"pass-17-frames.log"_qs << true << 17 << false;
+    QTest::addRow("split frames, Windows-1252")
+        << u"pass-split-frames.log"_qs << false << 1 << false;
+    // The window and the file operand read the whole log as Windows-1252, since one line
+    // is not UTF-8; --follow reads what is there when it starts by the same rule.
+    QTest::addRow("one UTF-8 line, one Windows-1252 line")
+        << u"pass-mixed-encodings.log"_qs << false << 1 << false;
+    QTest::addRow("one UTF-8 line, one Windows-1252 line, followed")
+        << u"pass-mixed-encodings.log"_qs << false << 1 << true;
+    QTest::addRow("17 frames and noise, followed")
+        << u"pass-17-frames.log"_qs << false << 17 << true;
+    QTest::addRow("split frames, Windows-1252, joined")
+        << u"pass-split-frames.log"_qs << true << 6 << false;
 }
 
 void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes()
@@ -70,6 +101,7 @@ void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes()
     QFETCH(QString, fixture);
     QFETCH(bool, join);
     QFETCH(int, frames);
+    QFETCH(bool, follow);
     ScratchDirectory scratch;
     const QString log = scratch.path() + u"/pass.txt"_qs;
     QVERIFY(QFile::copy(QStringLiteral(KELVORY_FIXTURES "/") + fixture, log));
@@ -85,7 +117,7 @@ void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes()
     const QByteArray windowCsv = ContentOf(scratch.path() + u"/pass.csv"_qs);
     QCOMPARE(windowCsv.count("\r\n"), frames + 1);
 
-    QCOMPARE(ExporterCsv(log, join), windowCsv);
+    QCOMPARE(ExporterCsv(log, join, follow, frames), windowCsv);
 }
 
 QTEST_MAIN(TestKelvoryCsvMatchesWindow)

@@ -22,14 +22,41 @@ check "standard input" test "$(wc -l <"$scratch/stdin.csv")" -eq 3
 "$tool" "$fixtures/pass-utf8-slashed-zero.log" >"$scratch/utf8.csv"
 check "slashed zeros in UTF-8" grep -q $'^0.00;1770.00;' "$scratch/utf8.csv"
 
-# A frame copied in six rows of four groups.
-printf 'HI HI 101 102 103 104\r\n105 106 107 108\r\n109 110 111 112\r\n113 114 115 116\r\n117 118 119 120\r\n121 122 123 124\r\n' >"$scratch/rows.log"
+# A frame copied in six rows of four groups, each led by its row digit.
+printf 'HI HI 101 102 103 104\r\n205 206 207 208\r\n309 310 311 312\r\n413 414 415 416\r\n517 518 519 520\r\n621 622 623 624\r\n' >"$scratch/rows.log"
 "$tool" --join "$scratch/rows.log" >"$scratch/rows.csv"
 check "--join joins a split frame" test "$(wc -l <"$scratch/rows.csv")" -eq 2
 "$tool" "$scratch/rows.log" >"$scratch/rows.csv"
 check "without --join a split frame is none" test "$(wc -l <"$scratch/rows.csv")" -eq 1
 "$tool" --join - <"$scratch/rows.log" >"$scratch/rows.csv"
 check "--join on standard input" test "$(wc -l <"$scratch/rows.csv")" -eq 2
+
+# The running text of a CW decoder program: two frames on one line among noise letters,
+# wrapped at the program's width wherever that falls.
+beacon=$(printf 'HI HI'; for k in $(seq 0 23); do printf ' %d%02d' $((k / 4 + 1)) $((k + 10)); done)
+printf 'E T %s EE %s T HI HI 1\n' "$beacon" "$beacon" | fold -w 37 >"$scratch/running.log"
+"$tool" --join "$scratch/running.log" >"$scratch/running.csv"
+check "--join finds the frames in running text" \
+    test "$(grep -c '^295.00;1750.00;1730.00;' "$scratch/running.csv")" -eq 2
+"$tool" --join - <"$scratch/running.log" >"$scratch/running.csv"
+check "--join finds the frames in running text on standard input" \
+    test "$(grep -c '^295.00;1750.00;' "$scratch/running.csv")" -eq 2
+"$tool" "$scratch/running.log" >"$scratch/running.csv"
+check "without --join running text gives no frame" test "$(wc -l <"$scratch/running.csv")" -eq 1
+
+# UTF-16 on a stream, in both byte orders, written in two pieces cut inside a unit.
+for order in LE BE; do
+    printf '%s\r\n' "$beacon" | iconv -f ASCII -t "UTF-16$order" >"$scratch/utf16.body"
+    if [ "$order" = LE ]; then mark='\xFF\xFE'; else mark='\xFE\xFF'; fi
+    (
+        printf "$mark"
+        head -c 51 "$scratch/utf16.body"
+        sleep 0.3 # the reader sees the odd byte alone at the end of a read
+        tail -c +52 "$scratch/utf16.body"
+    ) | timeout 10 "$tool" - >"$scratch/utf16.csv"
+    check "UTF-16$order on a stream, a unit cut by the pipe" \
+        grep -q '^295.00;1750.00;1730.00;' "$scratch/utf16.csv"
+done
 
 "$tool" "$scratch/missing.log" >/dev/null 2>"$scratch/err"
 check "a missing log exits 1" test $? -eq 1
@@ -119,13 +146,80 @@ done
 check "a table to a full device exits 1" test $? -eq 1
 
 # --follow.
-"$tool" --follow - </dev/null >/dev/null 2>&1
+timeout 5 "$tool" --follow - </dev/null >/dev/null 2>&1
 check "--follow - is wrong usage" test $? -eq 2
 "$tool" --follow "$scratch/nothing.log" >/dev/null 2>&1
 check "--follow of a missing log exits 1" test $? -eq 1
+timeout 5 "$tool" --follow "$scratch" >/dev/null 2>&1
+check "--follow of a folder exits 1" test $? -eq 1
+if [ "$(id -u)" -ne 0 ]; then # root reads any file
+    printf 'x\n' >"$scratch/locked.log"
+    chmod 000 "$scratch/locked.log"
+    timeout 5 "$tool" --follow "$scratch/locked.log" >/dev/null 2>&1
+    check "--follow of an unreadable log exits 1" test $? -eq 1
+fi
+# Nothing that is not a file can be followed; each must be told at once, not waited on.
+mkfifo "$scratch/follow-fifo"
+(printf 'x\n'; sleep 8) | timeout 5 "$tool" --follow /dev/stdin >/dev/null 2>"$scratch/err"
+check "--follow of a pipe is wrong usage" test $? -eq 2
+check "--follow of a pipe says why" grep -q pipe "$scratch/err"
+timeout 5 "$tool" --follow "$scratch/follow-fifo" >/dev/null 2>&1
+check "--follow of a FIFO is wrong usage" test $? -eq 2
+timeout 5 "$tool" --follow <(sleep 8) >/dev/null 2>&1
+check "--follow of a process substitution is wrong usage" test $? -eq 2
+timeout 5 "$tool" --follow /dev/null >/dev/null 2>&1
+check "--follow of a device is wrong usage" test $? -eq 2
+
+# A frame in running text counts as soon as its last digit is read, inside a line that
+# has not ended: on standard input and when following.
+mkfifo "$scratch/gate2"
+(
+    printf 'E %s T HI' "$beacon"
+    cat "$scratch/gate2" >/dev/null
+) | timeout 30 "$tool" --join - >"$scratch/unended.csv" &
+reader=$!
+check "--join counts a frame inside an unended line on standard input" \
+    wait_for_rows "$scratch/unended.csv" 1
+echo >"$scratch/gate2"
+wait "$reader"
+printf 'E ' >"$scratch/unended.log"
+timeout 30 "$tool" --join --follow "$scratch/unended.log" >"$scratch/unended.csv" 2>/dev/null &
+follower=$!
+printf '%s T HI' "$beacon" >>"$scratch/unended.log"
+check "--join --follow counts a frame inside an unended line" \
+    wait_for_rows "$scratch/unended.csv" 1
+kill -TERM "$follower"
+wait "$follower"
+check "--join --follow exits 0 on SIGTERM" test $? -eq 0
+
+# SIGTERM ends --follow at once, even while a fast writer keeps it reading.
+fast=$scratch/fast.log
+printf '%s\r\n' "$frame" >"$fast"
+yes 'CQ CQ DE DL1ABC noise noise noise noise noise noise noise noise noise' |
+    head -c 300000000 >>"$fast" & # faster than the reader, and bounded
+writer=$!
+timeout 60 "$tool" --follow "$fast" >"$scratch/fast.csv" 2>/dev/null &
+follower=$!
+sleep 1
+kill -TERM "$follower"
+ended=no
+for i in $(seq 1 20); do # up to 2 s
+    if ! kill -0 "$follower" 2>/dev/null; then
+        ended=yes
+        break
+    fi
+    sleep 0.1
+done
+kill "$writer"
+wait "$writer" 2>/dev/null
+check "--follow ends within a second or two of SIGTERM beside a fast writer" test "$ended" = yes
+wait "$follower"
+check "--follow beside a fast writer exits 0 on SIGTERM" test $? -eq 0
+rm -f "$fast"
+
 log=$scratch/growing.log
 printf '%s\r\n' "$frame" >"$log"
-"$tool" --follow "$log" >"$scratch/follow.csv" 2>"$scratch/follow.err" &
+timeout 60 "$tool" --follow "$log" >"$scratch/follow.csv" 2>"$scratch/follow.err" &
 follower=$!
 check "--follow prints the frames already there" wait_for_rows "$scratch/follow.csv" 1
 printf '%s\r\n' "$frame" >>"$log"
