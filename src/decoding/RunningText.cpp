@@ -77,12 +77,21 @@ qsizetype nextH(const char* bytes, qsizetype from, qsizetype size)
 #if defined(__SSE2__)
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i letter = _mm_set1_epi8('h');
+    const auto hs = [&](qsizetype at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letter));
+    };
     for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letter));
-        if (mask != 0) {
+        if (const int mask = hs(i); mask != 0) {
             return i + std::countr_zero(unsigned(mask));
         }
+    }
+    if (i < size && size - from >= 16) {
+        // The last few bytes as the end of one more block, which overlaps the one before:
+        // a line is short, and byte by byte its last bytes would cost as much as the rest.
+        const int shift = int(i - (size - 16));
+        const int mask = hs(size - 16) >> shift;
+        return mask != 0 ? i + std::countr_zero(unsigned(mask)) : size;
     }
 #endif
     while (i < size && (bytes[i] | 0x20) != 'h') {

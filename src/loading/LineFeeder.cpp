@@ -28,7 +28,7 @@ LineFeeder::LineFeeder(Module1& target, ByteDecoding initialDecoding)
 {
 }
 
-void LineFeeder::feed(QByteArrayView bytes)
+void LineFeeder::feed(QByteArrayView bytes, bool knownAscii)
 {
     if (isUtf16(decoding)) {
         const bool little = decoding == ByteDecoding::Utf16LittleEndian;
@@ -53,7 +53,7 @@ void LineFeeder::feed(QByteArrayView bytes)
         return;
     }
     // Running text reads ASCII lines undecoded; one look tells for all lines of the piece.
-    const bool allAscii = module.JoinSplitFrames && IsAscii(bytes);
+    const bool allAscii = module.JoinSplitFrames && (knownAscii || IsAscii(bytes));
     const qsizetype rest =
         lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
             const QByteArrayView line = bytes.sliced(lineStart, length);

@@ -37,7 +37,8 @@ public:
     void setDecoding(ByteDecoding next) { decoding = next; }
     ByteDecoding currentDecoding() const { return decoding; }
 
-    void feed(QByteArrayView bytes);
+    // knownAscii: the caller has seen that every byte is ASCII.
+    void feed(QByteArrayView bytes, bool knownAscii = false);
 
     // Decoded text, cut and scanned the same way.
     void feedText(QStringView text);

@@ -82,7 +82,8 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, D
                 return PassResult::NotUtf8;
             }
         }
-        if (deferred && !IsAscii(chunk)) {
+        const bool ascii = deferred && IsAscii(chunk);
+        if (deferred && !ascii) {
             const qint64 after = device.pos();
             bool valid = false;
             if (!device.seek(after - read) || !restIsUtf8(device, end, valid, error) ||
@@ -95,7 +96,7 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, D
             feeder.setDecoding(WholeLogDecoding(Encoding::Utf8, valid));
             deferred = false;
         }
-        feeder.feed(chunk.first(chunk.size() - tail));
+        feeder.feed(chunk.first(chunk.size() - tail), ascii);
         std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
         carried = tail;
         if (lastChunk && end >= 0 && module.JoinSplitFrames) {

@@ -195,10 +195,10 @@ check "--join --follow exits 0 on SIGTERM" test $? -eq 0
 # SIGTERM ends --follow at once, even while a fast writer keeps it reading.
 fast=$scratch/fast.log
 printf '%s\r\n' "$frame" >"$fast"
-yes 'CQ CQ DE DL1ABC noise noise noise noise noise noise noise noise noise' |
-    head -c 300000000 >>"$fast" & # faster than the reader, and bounded
+# Frame lines, each decoded and printed, are the slowest to read: the writer stays ahead.
+yes "$frame" | head -c 100000000 >>"$fast" &
 writer=$!
-timeout 60 "$tool" --follow "$fast" >"$scratch/fast.csv" 2>/dev/null &
+timeout 60 "$tool" --follow "$fast" >/dev/null 2>&1 &
 follower=$!
 sleep 1
 kill -TERM "$follower"
