@@ -40,8 +40,9 @@ bool ScanLog(Module1& module, QIODevice& device, QString& error,
 // For a reader that keeps no table of frames: scans the log on device (which must be able
 // to seek) by the same rules as ScanLog, calling takeFrames after the lines of each part
 // of the log and at its end; takeFrames handles frames 1 to FrameCount and sets FrameCount
-// back to 0. The encoding is settled in a first pass over the bytes, so frames are handed
-// on only once. Returns false when the log cannot be read (the reason in error) or when
+// back to 0. The encoding is settled before the first byte that is not ASCII is decoded,
+// by a look from there to the end (ASCII reads alike in both encodings), so frames are
+// handed on only once and a log of ASCII is read only once. Returns false when the log cannot be read (the reason in error) or when
 // takeFrames returns false (error empty).
 bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
                     QString& error);
