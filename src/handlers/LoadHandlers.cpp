@@ -2,12 +2,12 @@
 #include "handlers/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
+#include "handlers/FrameView.h"
 #include "handlers/InputReload.h"
 #include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
 #include "loading/ProgressDevice.h"
 #include "loading/TypedText.h"
-#include "handlers/FrameView.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"
@@ -28,6 +28,7 @@ void OnMenuFileOpen(Form1& form)
 {
     Module1& module = form.module;
     module.InputPath = form.CommonDialog1();
+    module.Input = module.InputPath.isEmpty() ? InputKind::None : InputKind::LogFile;
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
@@ -95,6 +96,7 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
     if (!scanned) {
         // Nothing of the load happened: the frames, the view and the files on disk stay as
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
+        module.Input = InputKind::None;
         module.InputPath.clear();
         form.Text7->clear();
         if (!cancelled) {
@@ -123,8 +125,10 @@ void LoadPastedText(Form1& form)
     const QString text = form.InputBoxText();
     const LoadGate::Load load(form.LoadGuard);
     form.LastCsv.Forget();
+    // Typed text has no file of its own: the report, and the CSV beside it, go by this name.
     module.ReportPath = u"temp.info"_qs;
-    module.InputPath = u"temp.txt"_qs;
+    module.Input = InputKind::TypedText;
+    module.InputPath.clear();
     ScanTypedText(module, text);
     FinishLoad(form);
 }

@@ -37,9 +37,6 @@ public:
     // next line end completes.
     void keep(QStringView piece);
 
-    // Whether a CR or LF has ended the last line fed, nothing having come after it.
-    bool atLineStart() const { return !hasPending; }
-
 private:
     void normaliseAndKeep(QStringView piece);
     void scanKept();

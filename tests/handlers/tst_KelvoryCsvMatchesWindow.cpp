@@ -15,14 +15,6 @@ using namespace LoadingTestKit;
 
 namespace {
 
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 // What kelvory-csv prints for log; fails the test unless it exits with status 0.
 QByteArray ExporterCsv(const QString& log, bool join)
 {

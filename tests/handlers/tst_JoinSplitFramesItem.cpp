@@ -27,14 +27,6 @@ QString SplitCopy()
     return lines.join(u"\r\n");
 }
 
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 } // namespace
 
 class TestJoinSplitFramesItem : public QObject {
