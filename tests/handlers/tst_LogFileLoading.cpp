@@ -13,9 +13,9 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
