@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FollowLog.h"
 
+#include "loading/FileState.h"
 #include "loading/LogReader.h"
 #include "loading/TextBytes.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <csignal>
@@ -15,12 +18,9 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr int PollMilliseconds = 2000; // network file systems send no notifications
 
 void tell(const QByteArray& path, const char* what)
 {
@@ -85,7 +85,7 @@ public:
                 return stop();
             }
             pollfd waits[2] = {{stopSignals, POLLIN, 0}, {notifications, POLLIN, 0}};
-            const int ready = ::poll(waits, notifications >= 0 ? 2 : 1, PollMilliseconds);
+            const int ready = ::poll(waits, notifications >= 0 ? 2 : 1, FilePollMs);
             if (ready < 0 && errno != EINTR) {
                 return fail(std::strerror(errno));
             }
@@ -230,18 +230,16 @@ private:
     // Notices a log that was truncated, replaced, removed or has come back.
     bool checkTheLog()
     {
-        struct stat named {};
-        if (::stat(path.constData(), &named) != 0) {
+        const FileState named = FileState::Of(QFile::decodeName(path));
+        if (!named.Exists) {
             if (!waiting) {
                 tell(path, "has disappeared; waiting for it");
                 waiting = true;
             }
             return true;
         }
-        struct stat open {};
-        const bool same = fd >= 0 && ::fstat(fd, &open) == 0 && open.st_dev == named.st_dev &&
-                          open.st_ino == named.st_ino;
-        if (same && named.st_size >= offset) {
+        const bool same = ReadOpenFileIdentity(fd) == named.Identity;
+        if (same && named.SizeBytes >= offset) {
             return true;
         }
         if (same) {

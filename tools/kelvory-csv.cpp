@@ -79,11 +79,7 @@ public:
     explicit CsvOutput(Module1& target, bool flushEachPart)
         : module(target), eachPart(flushEachPart)
     {
-        std::array<QString, ChannelCount> names;
-        for (int k = 0; k < ChannelCount; ++k) {
-            names[k] = module.Channels[k].Name;
-        }
-        AppendCsvHeader(out, names);
+        AppendCsvHeader(out, ChannelNames());
     }
 
     // Writes the frames found since the last call.

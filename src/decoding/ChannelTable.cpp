@@ -26,10 +26,22 @@ constexpr ChannelText channelTexts[ChannelCount] = {
 
 } // namespace
 
+const std::array<QString, ChannelCount>& ChannelNames()
+{
+    static const std::array<QString, ChannelCount> names = [] {
+        std::array<QString, ChannelCount> result;
+        for (int k = 0; k < ChannelCount; ++k) {
+            result[k] = QString::fromUtf16(channelTexts[k].name);
+        }
+        return result;
+    }();
+    return names;
+}
+
 void InitChannels(Module1& module)
 {
     for (int k = 0; k < ChannelCount; ++k) {
-        module.Channels[k].Name = QString::fromUtf16(channelTexts[k].name);
+        module.Channels[k].Name = ChannelNames()[k];
         module.Channels[k].Unit = QString::fromUtf16(channelTexts[k].unit);
     }
 }

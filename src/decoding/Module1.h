@@ -43,12 +43,20 @@ private:
     std::vector<FrameRecord> records;
 };
 
+// Where the frames of the latest load came from.
+enum class InputKind {
+    None,      // no load yet, or a File, Open that was cancelled or failed
+    LogFile,   // the log at InputPath, chosen in File, Open
+    TypedText, // the input box
+};
+
 struct Module1 {
     std::array<ChannelInfo, ChannelCount> Channels;
     FrameTable Frames;
     int FrameCount = 0;
 
-    QString InputPath;
+    InputKind Input = InputKind::None;
+    QString InputPath; // the log's path; empty unless Input is LogFile
     QString ReportPath;
     QString CsvPath;
 

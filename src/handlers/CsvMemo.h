@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "presentation/FileIdentity.h"
+#include "loading/FileState.h"
 
 #include <QString>
 
@@ -10,12 +10,18 @@
 // The CSV written last. While it is on disk unchanged and no load has run since, writing it
 // again would give the same bytes: stepping through a long load then skips the rewrite.
 struct CsvMemo {
-    QString Path;
-    std::optional<FileStamp> Stamp;
+    std::optional<FileState> Written;
 
-    void Forget() { Stamp.reset(); }
+    void Remember(const QString& path)
+    {
+        Written = FileState::Of(path);
+        if (!Written->Exists) {
+            Written.reset();
+        }
+    }
+    void Forget() { Written.reset(); }
     bool StillOnDisk(const QString& path) const
     {
-        return Stamp && path == Path && ReadFileStamp(path) == Stamp;
+        return Written && FileState::Of(path) == *Written;
     }
 };

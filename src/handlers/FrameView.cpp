@@ -2,8 +2,8 @@
 #include "handlers/FrameView.h"
 
 #include "decoding/FixedPoint.h"
-#include "handlers/LimitCheck.h"
 #include "handlers/ChannelSelection.h"
+#include "handlers/LimitCheck.h"
 #include "handlers/OutputFiles.h"
 #include "windows/Form1.h"
 #include "windows/LegacyScrollBar.h"

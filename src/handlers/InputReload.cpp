@@ -2,27 +2,29 @@
 #include "handlers/InputReload.h"
 
 #include "handlers/LoadHandlers.h"
+#include "loading/FileState.h"
 #include "windows/Form1.h"
 #include "windows/LogFollower.h"
 
 void ReloadCurrentInput(Form1& form)
 {
-    const QString input = form.module.InputPath;
-    if (input.isEmpty()) {
+    switch (form.module.Input) {
+    case InputKind::None:
         return;
-    }
-    if (input == u"temp.txt"_qs) { // the name the input box's loads go by
+    case InputKind::TypedText:
         LoadPastedText(form);
         return;
+    case InputKind::LogFile:
+        LoadChosenLog(form, form.module.InputPath);
+        return;
     }
-    LoadChosenLog(form, input);
 }
 
 void LoadChosenLog(Form1& form, const QString& path)
 {
-    const LogSignature before = LogSignature::Of(path);
+    const FileState before = FileState::Of(path);
     if (!path.isEmpty() && LoadLogFile(form, path)) {
-        form.Follower->Follow(path, before);
+        form.Follower->Follow(before);
     } else {
         form.Follower->Stop();
     }

@@ -25,6 +25,7 @@ void OnMenuFileOpen(Form1& form)
 {
     Module1& module = form.module;
     module.InputPath = form.CommonDialog1();
+    module.Input = module.InputPath.isEmpty() ? InputKind::None : InputKind::LogFile;
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
@@ -77,6 +78,7 @@ bool LoadLogFile(Form1& form, const QString& chosenPath, const LogReload& reload
     if (!scanned) {
         // Nothing of the load happened: the frames, the view and the files on disk stay as
         // they were, and, as after a cancelled dialog, the CSV stays beside the report.
+        module.Input = InputKind::None;
         module.InputPath.clear();
         form.Text7->clear();
         if (!cancelled) {
@@ -105,8 +107,10 @@ void LoadPastedText(Form1& form)
     const QString text = form.InputBoxText();
     const LoadGate::Load load(form.LoadGuard);
     form.LastCsv.Forget();
+    // Typed text has no file of its own: the report, and the CSV beside it, go by this name.
     module.ReportPath = u"temp.info"_qs;
-    module.InputPath = u"temp.txt"_qs;
+    module.Input = InputKind::TypedText;
+    module.InputPath.clear();
     ScanTypedText(module, text);
     FinishLoad(form);
 }

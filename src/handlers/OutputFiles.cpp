@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "handlers/OutputFiles.h"
 
+#include "decoding/ChannelTable.h"
 #include "presentation/AtomicSave.h"
 #include "presentation/CsvFormat.h"
 #include "presentation/OutputPlace.h"
@@ -87,7 +88,7 @@ void WriteReport(Form1& form)
 {
     std::array<ReportChannelLine, ChannelCount> lines;
     for (int k = 0; k < ChannelCount; ++k) {
-        lines[k] = {form.Label1[k]->text(), form.Text1[k]->text(), form.Label2[k]->text()};
+        lines[k] = {ChannelNames()[k], form.Text1[k]->text(), form.Label2[k]->text()};
     }
     saveOutput(form, tr("report"), form.module.ReportPath, OutputKind::Report,
                [&] { return ReportBytes(form.InputBoxText(), lines); });
@@ -96,23 +97,19 @@ void WriteReport(Form1& form)
 void WriteCsv(Form1& form)
 {
     Module1& module = form.module;
-    // After a cancelled File, Open there is no input name: the CSV then stays beside the
-    // report of the frames on screen.
+    // Typed text, and the frames left on screen by a cancelled File, Open, have no input
+    // file: the CSV then goes beside the report.
     const QString& nameSource = module.InputPath.isEmpty() ? module.ReportPath : module.InputPath;
     module.CsvPath = SiblingPath(nameSource, u".csv"_qs);
 
-    std::array<QString, ChannelCount> names;
-    for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = form.Label1[k]->text();
-    }
     // The rewrite of a long load's CSV takes most of a step through its frames, and gives
     // the same bytes as long as the file written last is on disk unchanged.
     const QString written = saveOutput(
         form, tr("CSV table"), module.CsvPath, OutputKind::Csv,
-        [&] { return CsvBytes(names, module.Frames, module.FrameCount); },
+        [&] { return CsvBytes(ChannelNames(), module.Frames, module.FrameCount); },
         [&form](const QString& path) { return form.LastCsv.StillOnDisk(path); });
     form.LastCsv.Forget();
     if (!written.isEmpty()) {
-        form.LastCsv = {written, ReadFileStamp(written)};
+        form.LastCsv.Remember(written);
     }
 }

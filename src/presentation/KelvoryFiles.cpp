@@ -15,24 +15,10 @@ namespace {
 constexpr qint64 ReportTailBytes = 64 * 1024;
 constexpr int ReportTailLines = 1 + ChannelCount;
 
-const std::array<QString, ChannelCount>& channelNames()
-{
-    static const std::array<QString, ChannelCount> names = [] {
-        Module1 module;
-        InitChannels(module);
-        std::array<QString, ChannelCount> result;
-        for (int k = 0; k < ChannelCount; ++k) {
-            result[k] = module.Channels[k].Name;
-        }
-        return result;
-    }();
-    return names;
-}
-
 bool isKelvoryCsv(QFile& file)
 {
     QByteArray header;
-    AppendCsvHeader(header, channelNames());
+    AppendCsvHeader(header, ChannelNames());
     return file.read(header.size()) == header;
 }
 
@@ -66,7 +52,7 @@ bool isKelvoryReport(QFile& file)
         return false;
     }
     for (int k = 0; k < ChannelCount; ++k) {
-        if (!lines[first + 1 + k].startsWith(channelNames()[k].toLatin1() + ": ")) {
+        if (!lines[first + 1 + k].startsWith(ChannelNames()[k].toLatin1() + ": ")) {
             return false;
         }
     }

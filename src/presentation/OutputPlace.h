@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "presentation/FileIdentity.h"
+#include "loading/FileState.h"
 #include "presentation/KelvoryFiles.h"
 
 #include <QString>

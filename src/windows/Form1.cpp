@@ -2,12 +2,12 @@
 #include "windows/Form1.h"
 
 #include "decoding/ChannelTable.h"
-#include "handlers/LimitCheck.h"
-#include "handlers/InputReload.h"
-#include "handlers/LoadHandlers.h"
-#include "loading/TypedText.h"
 #include "handlers/ChannelSelection.h"
 #include "handlers/FrameView.h"
+#include "handlers/InputReload.h"
+#include "handlers/LimitCheck.h"
+#include "handlers/LoadHandlers.h"
+#include "loading/TypedText.h"
 #include "windows/ChannelChart.h"
 #include "windows/Colours.h"
 #include "windows/FileChooser.h"
@@ -116,7 +116,18 @@ Form1::Form1(QWidget* parent)
     BuildGraph(client);
     BuildBottomBar(client);
     OutputNotices = new Notices(this);
-    Follower = new LogFollower(*this);
+    Follower = new LogFollower(
+        {[this](const QString& path, bool leaveUnterminatedLastLine) {
+             return LoadLogFile(*this, path,
+                                LogReload{true, LogScanOptions{leaveUnterminatedLastLine}});
+         },
+         // The File, Open dialog, a message box, a load, or the user dragging the scroll
+         // bar's thumb to a frame.
+         [this] {
+             return LoadGuard.Running() || QApplication::activeModalWidget() != nullptr ||
+                    HScroll1->isSliderDown();
+         }},
+        this);
 
     ConnectInputs();
     ApplyStartState();

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "decoding/Module1.h"
-#include "handlers/LoadGate.h"
 #include "handlers/CsvMemo.h"
+#include "handlers/LoadGate.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,30 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/LogFollower.h"
 
-#include "handlers/LoadHandlers.h"
-#include "windows/Form1.h"
-#include "windows/LegacyScrollBar.h"
-
-#include <QApplication>
 #include <QFileInfo>
 
-#include <algorithm>
+#include <utility>
 
-LogSignature LogSignature::Of(const QString& path)
+LogFollower::LogFollower(LogFollowerHooks followerHooks, QObject* parent)
+    : QObject(parent), hooks(std::move(followerHooks))
 {
-    if (path.isEmpty()) {
-        return {};
-    }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return {};
-    }
-    return {true, info.size(), info.lastModified(), info.birthTime()};
-}
-
-LogFollower::LogFollower(Form1& window) : QObject(&window), form(window)
-{
-    poll.setInterval(PollMs);
+    poll.setInterval(FilePollMs);
     reloadDue.setSingleShot(true);
     still.setSingleShot(true);
     still.setInterval(StillMs);
@@ -37,10 +21,10 @@ LogFollower::LogFollower(Form1& window) : QObject(&window), form(window)
     connect(&still, &QTimer::timeout, this, &LogFollower::OnStill);
 }
 
-void LogFollower::Follow(const QString& logPath, const LogSignature& before)
+void LogFollower::Follow(const FileState& before)
 {
     Unwatch();
-    path = logPath;
+    path = before.Path;
     seen = before;
     if (Watching()) {
         Watch();
@@ -99,8 +83,8 @@ void LogFollower::CheckForChange()
     // The watcher lets go of a file that is removed; a new file under the name is watched
     // again. Every event is weighed against the log itself, since the report and the CSV
     // that each reload writes beside the log change the folder too.
-    const LogSignature now = LogSignature::Of(path);
-    if (now.exists && !watcher.files().contains(path)) {
+    const FileState now = FileState::Of(path);
+    if (now.Exists && !watcher.files().contains(path)) {
         watcher.addPath(path);
     }
     if (now == seen) {
@@ -131,10 +115,8 @@ void LogFollower::OnReloadDue()
         reloadDue.start(int(ReloadGapMs - sinceLastMs));
         return;
     }
-    // The File, Open dialog, a message box, a load, or the user dragging the scroll bar's
-    // thumb to a frame: the change waits until it ends.
-    if (form.LoadGuard.Running() || QApplication::activeModalWidget() != nullptr ||
-        form.HScroll1->isSliderDown()) {
+    // What keeps the window busy ends first; the change waits for it.
+    if (hooks.Busy()) {
         reloadDue.start(ModalRetryMs);
         return;
     }
@@ -155,9 +137,8 @@ void LogFollower::Reload(bool leaveUnterminatedLastLine)
     changePending = false;
     ++reloadCount;
     // Taken before the read, so that a line written meanwhile counts as a change.
-    seen = LogSignature::Of(path);
-    const bool loaded =
-        LoadLogFile(form, path, LogReload{true, LogScanOptions{leaveUnterminatedLastLine}});
+    seen = FileState::Of(path);
+    const bool loaded = hooks.Reload(path, leaveUnterminatedLastLine);
     lastLineLeft = loaded && leaveUnterminatedLastLine;
     sinceReloadEnded.start();
     emit reloaded();

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDateTime>
+#include "loading/FileState.h"
+
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-class Form1;
+#include <functional>
 
-// What tells one state of a log file from the next: whether it exists, its size, its time
-// of last change and its time of birth (a log replaced under the same name is born anew).
-struct LogSignature {
-    bool exists = false;
-    qint64 sizeBytes = -1;
-    QDateTime modified;
-    QDateTime born;
-
-    static LogSignature Of(const QString& path);
-    bool operator==(const LogSignature&) const = default;
+// What the follower asks of the window it serves.
+struct LogFollowerHooks {
+    // Reads the log at path again and shows it; false when it could not be read. With
+    // leaveUnterminatedLastLine, a last line without its line end is left for later.
+    std::function<bool(const QString& path, bool leaveUnterminatedLastLine)> Reload;
+    // Whether a reload must wait now: a load runs, a dialog or a message box is open, or
+    // the user holds the scroll bar's thumb.
+    std::function<bool()> Busy;
 };
 
 // "Follow Log": while it is ticked, reloads the log of the last File, Open each time the
@@ -33,19 +32,17 @@ class LogFollower : public QObject {
 public:
     static constexpr int ReloadGapMs = 500;  // at most one reload per gap
     static constexpr int StillMs = 2000;     // a log unchanged this long is no longer written
-    static constexpr int PollMs = 2000;      // network file systems send no notifications
     static constexpr int ModalRetryMs = 250; // how often a waiting reload looks again
 
-    explicit LogFollower(Form1& form);
+    explicit LogFollower(LogFollowerHooks hooks, QObject* parent = nullptr);
 
-    // File, Open loaded the log at path, whose state before the read was before.
-    void Follow(const QString& path, const LogSignature& before);
+    // File, Open loaded the log at before.Path, whose state before the read was before.
+    void Follow(const FileState& before);
     // The input is no longer a log of File, Open (typed text, a cancelled or failed Open).
     void Stop();
     // The "Follow Log" tick.
     void SetEnabled(bool enabled);
 
-    QString FollowedPath() const { return path; }
     int ReloadCount() const { return reloadCount; }
 
 signals:
@@ -63,10 +60,10 @@ private:
     void OnStill();
     void Reload(bool leaveUnterminatedLastLine);
 
-    Form1& form;
+    LogFollowerHooks hooks;
     QString path;
     bool enabled = false;
-    LogSignature seen; // the log as last read or last looked at
+    FileState seen; // the log as last read or last looked at
 
     QFileSystemWatcher watcher;
     QTimer poll;

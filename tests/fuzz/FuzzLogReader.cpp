@@ -30,10 +30,9 @@ void require(bool holds)
 void checkShapes(const Module1& module, QStringView boxText)
 {
     require(module.FrameCount >= 0);
-    std::array<QString, ChannelCount> names;
+    const std::array<QString, ChannelCount>& names = ChannelNames();
     std::array<ReportChannelLine, ChannelCount> lines;
     for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = module.Channels[k].Name;
         lines[k] = {names[k], QString(), module.Channels[k].Unit};
     }
     for (int i = 1; i <= module.FrameCount; ++i) {

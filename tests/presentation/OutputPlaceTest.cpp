@@ -28,12 +28,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QByteArray kelvoryCsv()
 {
     Module1 module;
-    InitChannels(module);
-    std::array<QString, ChannelCount> names;
-    for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = module.Channels[k].Name;
-    }
-    return CsvBytes(names, module.Frames, 2);
+    return CsvBytes(ChannelNames(), module.Frames, 2);
 }
 
 QByteArray kelvoryReport(const QString& inputText = {}, bool emptyValues = false)
@@ -95,15 +90,22 @@ TEST_F(OutputPlaceTest, AnOutputThatWouldBeALogGetsTheExtensionAppended)
     }
 }
 
-TEST_F(OutputPlaceTest, AfterThreeAppendedExtensionsNothingIsWritten)
+TEST_F(OutputPlaceTest, ThreeAppendedExtensionsAreTriedAndNoMore)
 {
     writeFile(at(u"pass1.csv"_qs), "log");
     for (const QString& name : {u"pass1.csv.csv"_qs, u"pass1.csv.csv.csv"_qs}) {
         ASSERT_TRUE(QFile::link(at(u"pass1.csv"_qs), at(name)));
     }
+    const QStringList loaded = logs({u"pass1.csv"_qs});
+
+    // The name, and the names with one and two extensions appended, are the log: the third
+    // appended extension is free.
+    OutputPlace place = ChooseOutputPlace(at(u"pass1.csv"_qs), OutputKind::Csv, loaded);
+    EXPECT_EQ(place.Path, at(u"pass1.csv.csv.csv.csv"_qs));
+    EXPECT_EQ(place.Obstacle, OutputObstacle::Log);
+
     writeFile(at(u"pass1.csv.csv.csv.csv"_qs), "a file of the user's");
-    const OutputPlace place =
-        ChooseOutputPlace(at(u"pass1.csv"_qs), OutputKind::Csv, logs({u"pass1.csv"_qs}));
+    place = ChooseOutputPlace(at(u"pass1.csv"_qs), OutputKind::Csv, loaded);
     EXPECT_TRUE(place.Path.isEmpty());
     EXPECT_EQ(place.Obstacle, OutputObstacle::Log);
 }
@@ -148,6 +150,8 @@ TEST_F(OutputPlaceTest, OnlyFilesKelvoryWroteAreReplaced)
     const QByteArray report = kelvoryReport(u"typed\r\nlines"_qs);
     QByteArray reportOtherChannel = report;
     reportOtherChannel.replace("Batt Temperature   : ", "Batt Temperature  : ");
+    QByteArray reportOtherLastChannel = report;
+    reportOtherLastChannel.replace("Midrange Telem Cal", "Midrange Telem Cap");
     QByteArray csvLf = csv;
     csvLf.replace("Cal ;\r\n", "Cal ;\n");
 
@@ -174,6 +178,8 @@ TEST_F(OutputPlaceTest, OnlyFilesKelvoryWroteAreReplaced)
         {"a report with 45 hyphens", OutputKind::Report,
          QByteArray(report).replace(QByteArray(46, '-'), QByteArray(45, '-')), false},
         {"a report with a channel line changed", OutputKind::Report, reportOtherChannel, false},
+        {"a report with its last channel line changed", OutputKind::Report, reportOtherLastChannel,
+         false},
         {"a report with a line after it", OutputKind::Report, report + "more\r\n", false},
         {"a CSV as a report", OutputKind::Report, csv, false},
         {"a text of the user's", OutputKind::Report, "my notes\r\n", false},

@@ -10,17 +10,6 @@
 
 namespace {
 
-std::array<QString, ChannelCount> channelNames()
-{
-    Module1 module;
-    InitChannels(module);
-    std::array<QString, ChannelCount> names;
-    for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = module.Channels[k].Name;
-    }
-    return names;
-}
-
 std::array<ReportChannelLine, ChannelCount> reportLines()
 {
     Module1 module;
@@ -64,7 +53,7 @@ TEST(CsvFormat, HasAHeaderAndARowPerFrameEachEndingInASemicolon)
     for (int reading : {0, 50, 99, 1, 73}) {
         ScanLine(module, FrameLineWithReading(reading));
     }
-    const QByteArray csv = CsvBytes(channelNames(), module.Frames, module.FrameCount);
+    const QByteArray csv = CsvBytes(ChannelNames(), module.Frames, module.FrameCount);
     ASSERT_TRUE(csv.endsWith("\r\n"));
     const QList<QByteArray> lines = csv.chopped(2).split('\n');
     ASSERT_EQ(lines.size(), 6);
@@ -84,7 +73,7 @@ TEST(CsvFormat, WithoutFramesHoldsTheHeaderAlone)
 {
     Module1 module;
     module.Frames(1).Values.fill(5); // left by an earlier load; not part of this one
-    const QByteArray csv = CsvBytes(channelNames(), module.Frames, 0);
+    const QByteArray csv = CsvBytes(ChannelNames(), module.Frames, 0);
     EXPECT_EQ(csv.count('\n'), 1);
     EXPECT_EQ(csv.count(';'), 24);
 }

@@ -88,6 +88,14 @@ inline QString ShownFrameLine(const RawFields& raw)
     return text;
 }
 
+// Chooses path in File, Open as a user does; an empty path cancels the dialog.
+inline void Open(Form1& form, const QString& path)
+{
+    auto chooser = std::exchange(form.CommonDialog1, [path] { return path; });
+    form.MenuFileOpen->trigger();
+    form.CommonDialog1 = std::move(chooser);
+}
+
 // Loads the given lines as a user does: writes them as the log "kit-log.txt" in the current
 // directory (CR LF line ends) and chooses it in File, Open. Returns the log's path.
 inline QString Load(Form1& form, const QStringList& lines)
@@ -99,9 +107,7 @@ inline QString Load(Form1& form, const QStringList& lines)
     }
     log.write(lines.join(QStringLiteral("\r\n")).toUtf8());
     log.close();
-    auto chooser = std::exchange(form.CommonDialog1, [path] { return path; });
-    form.MenuFileOpen->trigger();
-    form.CommonDialog1 = std::move(chooser);
+    Open(form, path);
     return path;
 }
 

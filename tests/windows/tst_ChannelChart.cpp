@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowTestKit.h"
 #include "windows/ChannelChart.h"
+#include "windows/FrameAxisStep.h"
 #include "windows/OptionArray.h"
 
 #include <QChart>
@@ -95,6 +96,8 @@ private slots:
     void channelClickBeforeAnyLoad();
     void frameNumbersStayWhole_data();
     void frameNumbersStayWhole();
+    void axisStepIsTheFirstOfOneTwoFiveThatFits_data();
+    void axisStepIsTheFirstOfOneTwoFiveThatFits();
 
 private:
     ScratchDirectory scratch;
@@ -190,6 +193,33 @@ void TestChannelChart::frameNumbersStayWhole()
 
     QString fault;
     QTRY_VERIFY2((fault = FrameLabelFault(*form.MSChart1, frames)).isEmpty(), qPrintable(fault));
+}
+
+void TestChannelChart::axisStepIsTheFirstOfOneTwoFiveThatFits_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("axisWidthPx");
+    QTest::addColumn<int>("labelWidthPx");
+    QTest::addColumn<int>("step");
+
+    // A label of 20 px needs a share of 52 px: 100 frames need 5200 px at step 1.
+    QTest::addRow("room for every label") << 100 << 5200.0 << 20 << 1;
+    QTest::addRow("one pixel short of step 1") << 100 << 5199.0 << 20 << 2;
+    QTest::addRow("room for every second label") << 100 << 2600.0 << 20 << 2;
+    QTest::addRow("room for every fifth label") << 100 << 1040.0 << 20 << 5;
+    QTest::addRow("one pixel short of step 5") << 100 << 1039.0 << 20 << 10;
+    QTest::addRow("fifty in the next decade") << 1000 << 1040.0 << 20 << 50;
+    QTest::addRow("fewer frames than the step") << 3 << 10.0 << 20 << 5;
+}
+
+void TestChannelChart::axisStepIsTheFirstOfOneTwoFiveThatFits()
+{
+    QFETCH(int, frames);
+    QFETCH(double, axisWidthPx);
+    QFETCH(int, labelWidthPx);
+    QFETCH(int, step);
+
+    QCOMPARE(FrameAxisStep(frames, axisWidthPx, labelWidthPx), step);
 }
 
 QTEST_MAIN(TestChannelChart)

@@ -134,25 +134,49 @@ void TestLegacyScrollBar::keysMoveAsOnWindows_data()
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QList<int>>("notices");
 
-    QTest::addRow("Right") << 17 << 5 << int(Qt::Key_Right) << QList<int>{6};
-    QTest::addRow("Down") << 17 << 5 << int(Qt::Key_Down) << QList<int>{6};
-    QTest::addRow("Left") << 17 << 5 << int(Qt::Key_Left) << QList<int>{4};
-    QTest::addRow("Up") << 17 << 5 << int(Qt::Key_Up) << QList<int>{4};
-    QTest::addRow("Page Down") << 17 << 5 << int(Qt::Key_PageDown) << QList<int>{6};
-    QTest::addRow("Page Up") << 17 << 5 << int(Qt::Key_PageUp) << QList<int>{4};
-    QTest::addRow("Home") << 17 << 5 << int(Qt::Key_Home) << QList<int>{1};
-    QTest::addRow("End") << 17 << 5 << int(Qt::Key_End) << QList<int>{17};
-    QTest::addRow("Left at 1") << 17 << 1 << int(Qt::Key_Left) << QList<int>{};
-    QTest::addRow("Page Up at 1") << 17 << 1 << int(Qt::Key_PageUp) << QList<int>{};
-    QTest::addRow("Home at 1") << 17 << 1 << int(Qt::Key_Home) << QList<int>{};
-    QTest::addRow("Right at 17") << 17 << 17 << int(Qt::Key_Right) << QList<int>{};
-    QTest::addRow("End at 17") << 17 << 17 << int(Qt::Key_End) << QList<int>{};
-    QTest::addRow("range 1..0, Right from 1") << 0 << 1 << int(Qt::Key_Right) << QList<int>{0};
-    QTest::addRow("range 1..0, End from 1") << 0 << 1 << int(Qt::Key_End) << QList<int>{0};
-    QTest::addRow("range 1..0, Home from 0") << 0 << 0 << int(Qt::Key_Home) << QList<int>{1};
-    QTest::addRow("range 1..0, Left at 1") << 0 << 1 << int(Qt::Key_Left) << QList<int>{};
+    QTest::addRow("Right") << 17 << 5 << int(Qt::Key_Right) << int(Qt::NoModifier) << QList<int>{6};
+    QTest::addRow("Down") << 17 << 5 << int(Qt::Key_Down) << int(Qt::NoModifier) << QList<int>{6};
+    QTest::addRow("Left") << 17 << 5 << int(Qt::Key_Left) << int(Qt::NoModifier) << QList<int>{4};
+    QTest::addRow("Up") << 17 << 5 << int(Qt::Key_Up) << int(Qt::NoModifier) << QList<int>{4};
+    QTest::addRow("Page Down") << 17 << 5 << int(Qt::Key_PageDown) << int(Qt::NoModifier)
+                               << QList<int>{6};
+    QTest::addRow("Page Up") << 17 << 5 << int(Qt::Key_PageUp) << int(Qt::NoModifier)
+                             << QList<int>{4};
+    QTest::addRow("Home") << 17 << 5 << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int>{1};
+    QTest::addRow("End") << 17 << 5 << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int>{17};
+    QTest::addRow("Left at 1") << 17 << 1 << int(Qt::Key_Left) << int(Qt::NoModifier)
+                               << QList<int>{};
+    QTest::addRow("Page Up at 1") << 17 << 1 << int(Qt::Key_PageUp) << int(Qt::NoModifier)
+                                  << QList<int>{};
+    QTest::addRow("Home at 1") << 17 << 1 << int(Qt::Key_Home) << int(Qt::NoModifier)
+                               << QList<int>{};
+    QTest::addRow("Right at 17") << 17 << 17 << int(Qt::Key_Right) << int(Qt::NoModifier)
+                                 << QList<int>{};
+    QTest::addRow("End at 17") << 17 << 17 << int(Qt::Key_End) << int(Qt::NoModifier)
+                               << QList<int>{};
+    QTest::addRow("range 1..0, Right from 1")
+        << 0 << 1 << int(Qt::Key_Right) << int(Qt::NoModifier) << QList<int>{0};
+    QTest::addRow("range 1..0, End from 1")
+        << 0 << 1 << int(Qt::Key_End) << int(Qt::NoModifier) << QList<int>{0};
+    QTest::addRow("range 1..0, Home from 0")
+        << 0 << 0 << int(Qt::Key_Home) << int(Qt::NoModifier) << QList<int>{1};
+    QTest::addRow("range 1..0, Left at 1")
+        << 0 << 1 << int(Qt::Key_Left) << int(Qt::NoModifier) << QList<int>{};
+    // The numeric keypad's arrows and page keys, with Num Lock off, come with the keypad
+    // modifier: they step as the main keys do.
+    const int keypad = Qt::KeypadModifier;
+    QTest::addRow("keypad Right") << 17 << 5 << int(Qt::Key_Right) << keypad << QList<int>{6};
+    QTest::addRow("keypad Down") << 17 << 5 << int(Qt::Key_Down) << keypad << QList<int>{6};
+    QTest::addRow("keypad Left") << 17 << 5 << int(Qt::Key_Left) << keypad << QList<int>{4};
+    QTest::addRow("keypad Up") << 17 << 5 << int(Qt::Key_Up) << keypad << QList<int>{4};
+    QTest::addRow("keypad Page Down")
+        << 17 << 5 << int(Qt::Key_PageDown) << keypad << QList<int>{6};
+    QTest::addRow("keypad Page Up") << 17 << 5 << int(Qt::Key_PageUp) << keypad << QList<int>{4};
+    QTest::addRow("keypad Home") << 17 << 5 << int(Qt::Key_Home) << keypad << QList<int>{1};
+    QTest::addRow("keypad End") << 17 << 5 << int(Qt::Key_End) << keypad << QList<int>{17};
 }
 
 void TestLegacyScrollBar::keysMoveAsOnWindows()
@@ -160,6 +184,7 @@ void TestLegacyScrollBar::keysMoveAsOnWindows()
     QFETCH(int, maximum);
     QFETCH(int, start);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QList<int>, notices);
 
     LegacyScrollBar bar;
@@ -170,7 +195,7 @@ void TestLegacyScrollBar::keysMoveAsOnWindows()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
     QSignalSpy spy(&bar, &LegacyScrollBar::changed);
-    QTest::keyClick(&bar, static_cast<Qt::Key>(key));
+    QTest::keyClick(&bar, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(PositionsReported(spy), notices);
     QCOMPARE(bar.Value(), notices.isEmpty() ? start : notices.last());
 }

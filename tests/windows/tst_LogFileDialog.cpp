@@ -111,23 +111,15 @@ void TestLogFileDialog::startsInTheFolderOfTheLastLog()
     QVERIFY(QFile::copy(fixture, folderB.filePath(u"pass2.txt"_qs)));
 
     Form1 form;
-    const std::function<QString()> dialog = form.CommonDialog1;
-    const auto openAs = [&](const QString& chosen) {
-        form.CommonDialog1 = [chosen] {
-            return chosen;
-        };
-        form.MenuFileOpen->trigger();
-        form.CommonDialog1 = dialog;
-    };
     for (const QString& step : steps) {
         if (step == u"load A") {
-            openAs(folderA.filePath(u"pass1.txt"_qs));
+            WindowTestKit::Open(form, folderA.filePath(u"pass1.txt"_qs));
         } else if (step == u"load B") {
-            openAs(folderB.filePath(u"pass2.txt"_qs));
+            WindowTestKit::Open(form, folderB.filePath(u"pass2.txt"_qs));
         } else if (step == u"type") {
             form.Text3->setPlainText(u"HI HI 101"_qs);
         } else if (step == u"cancel") {
-            openAs(QString());
+            WindowTestKit::Open(form, QString());
         } else if (step == u"remove A") {
             QVERIFY(folderA.remove());
         }

@@ -38,14 +38,6 @@ QString SplitCopy()
     return lines.join(u"\r\n");
 }
 
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 } // namespace
 
 class TestJoinSplitFramesItem : public QObject {
@@ -66,21 +58,22 @@ private:
 
 void TestJoinSplitFramesItem::tickingReloadsTheCurrentInput_data()
 {
-    QTest::addColumn<bool>("fromLog");
+    QTest::addColumn<QString>("logName"); // empty: typed into the input box
     QTest::addColumn<QString>("csvName");
-    QTest::addRow("the log of File, Open") << true << u"pass.csv"_qs;
-    QTest::addRow("the input box") << false << u"temp.csv"_qs;
+    QTest::addRow("the log of File, Open") << u"pass.txt"_qs << u"pass.csv"_qs;
+    // Named as the input box's files are, and chosen by a relative name: still a log.
+    QTest::addRow("a log named temp.txt") << u"temp.txt"_qs << u"temp.csv"_qs;
+    QTest::addRow("the input box") << QString() << u"temp.csv"_qs;
 }
 
 void TestJoinSplitFramesItem::tickingReloadsTheCurrentInput()
 {
-    QFETCH(bool, fromLog);
+    QFETCH(QString, logName);
     QFETCH(QString, csvName);
     Form1 form;
-    if (fromLog) {
-        const QString log = scratch->path() + u"/pass.txt"_qs;
-        WriteFile(log, SplitCopy().toLatin1());
-        Open(form, log);
+    if (!logName.isEmpty()) {
+        WriteFile(scratch->path() + u'/' + logName, SplitCopy().toLatin1());
+        Open(form, logName);
     } else {
         form.Text3->setPlainText(SplitCopy());
     }

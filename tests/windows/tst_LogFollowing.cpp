@@ -43,15 +43,6 @@ void Append(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Chooses path in File, Open; an empty path cancels the dialog.
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 // Long enough for a reload that should not happen to have happened.
 void WaitPastAReload()
 {
@@ -280,14 +271,18 @@ void TestLogFollowing::reloadsAreCoalescedAndSpaced()
     connect(form.Follower, &LogFollower::reloaded, this,
             [&] { endsMs.push_back(clock.elapsed()); });
 
-    for (int frame = 2; frame <= 12; ++frame) {
+    // A writer that adds a frame every 40 ms for over a second.
+    for (int frame = 2; frame <= 30; ++frame) {
         Append(log, FramesOf(frame, frame));
         QTest::qWait(40);
     }
-    QTRY_COMPARE(form.module.FrameCount, 12);
-    QVERIFY(!endsMs.empty());
+    QTRY_COMPARE(form.module.FrameCount, 30);
+    // Measured on the clock, not taken from the follower's own constant: at most one
+    // reload in each half second, so a busy log leaves the window usable.
+    constexpr qint64 GapMs = 500;
+    QVERIFY2(endsMs.size() >= 2, qPrintable(u"%1 reloads"_qs.arg(endsMs.size())));
     for (size_t i = 1; i < endsMs.size(); ++i) {
-        QVERIFY2(endsMs[i] - endsMs[i - 1] >= LogFollower::ReloadGapMs,
+        QVERIFY2(endsMs[i] - endsMs[i - 1] >= GapMs,
                  qPrintable(u"%1 ms"_qs.arg(endsMs[i] - endsMs[i - 1])));
     }
 }

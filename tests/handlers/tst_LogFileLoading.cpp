@@ -1,20 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadingTestKit.h"
 #include "WindowTestKit.h"
+#include "decoding/ChannelTable.h"
 #include "handlers/LoadHandlers.h"
+#include "loading/FileState.h"
 #include "presentation/CsvFormat.h"
-#include "presentation/FileIdentity.h"
+#include "windows/Colours.h"
 #include "windows/LegacyScrollBar.h"
 #include "windows/LoadProgress.h"
 #include "windows/Notices.h"
+#include "windows/OptionArray.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace WindowTestKit;
 using namespace LoadingTestKit;
@@ -32,21 +44,52 @@ QByteArray LogOf(int frames, const QByteArray& lineEnd = "\r\n")
 
 QByteArray CsvOf(const Form1& form)
 {
-    std::array<QString, ChannelCount> names;
-    for (int k = 0; k < ChannelCount; ++k) {
-        names[k] = form.module.Channels[k].Name;
-    }
-    return CsvBytes(names, form.module.Frames, form.module.FrameCount);
+    return CsvBytes(ChannelNames(), form.module.Frames, form.module.FrameCount);
 }
 
-// Chooses path in File, Open.
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
+// Bounds the wait of a reader that opens the pipe at path: after a few seconds a writer
+// opens it and closes it again, so a program that should have refused the pipe reads it
+// to its end and the test fails, instead of hanging until CTest gives up.
+class PipeWriterAfterAWhile {
+public:
+    explicit PipeWriterAfterAWhile(const QString& path)
+        : pipe(QFile::encodeName(path)), worker([this] { run(); })
+    {
+    }
+    ~PipeWriterAfterAWhile()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        wake.notify_all();
+        worker.join();
+    }
+    PipeWriterAfterAWhile(const PipeWriterAfterAWhile&) = delete;
+    PipeWriterAfterAWhile& operator=(const PipeWriterAfterAWhile&) = delete;
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::seconds(3), [this] { return done; });
+        while (!done) {
+            // Without a reader, a writer's non-blocking open fails at once.
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return done; });
+        }
+    }
+
+    QByteArray pipe;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread worker; // last, so that it starts after the rest is made
+};
 
 } // namespace
 
@@ -74,6 +117,7 @@ private slots:
     void aFileOfTheUsersIsKept();
     void aPipeIsRefusedBeforeItIsOpened();
     void cancellingALongLoadIsAFailedLoadWithoutAWarning();
+    void clicksWhileALogIsReadRunAfterItTheLatestOfEachKind();
     void anUnchangedCsvIsNotWrittenAgain();
 
 private:
@@ -323,7 +367,10 @@ void TestLogFileLoading::aPipeIsRefusedBeforeItIsOpened()
     // Opening the pipe would wait for a writer that never comes.
     QString message;
     AnswerNextMessageBox(&message);
-    Open(form, pipe);
+    {
+        const PipeWriterAfterAWhile writer(pipe);
+        Open(form, pipe);
+    }
 
     QVERIFY2(message.contains(u"pipe.txt"_qs) && message.contains(u"not a file"_qs),
              qPrintable(message));
@@ -397,12 +444,12 @@ void TestLogFileLoading::anUnchangedCsvIsNotWrittenAgain()
     const QString csv = InScratch(u"pass1.csv"_qs);
     WriteFile(log, LogOf(4));
     Open(form, log);
-    const auto written = ReadFileStamp(csv);
-    QVERIFY(written);
+    const auto written = FileState::Of(csv);
+    QVERIFY(written.Exists);
 
     // A step leaves the CSV as it is: a rewrite would put a new file in its place.
     form.HScroll1->SetValue(2);
-    QCOMPARE(ReadFileStamp(csv), written);
+    QCOMPARE(FileState::Of(csv), written);
     QVERIFY(ContentOf(InScratch(u"pass1.info"_qs)).contains("Solar Array Cur"));
 
     // Changed by someone else (its size kept), it is written again.
@@ -418,10 +465,10 @@ void TestLogFileLoading::anUnchangedCsvIsNotWrittenAgain()
     QCOMPARE(ContentOf(csv), CsvOf(form));
 
     // A new load of a log with the same name writes its own frames.
-    const auto beforeLoad = ReadFileStamp(csv);
+    const auto beforeLoad = FileState::Of(csv);
     WriteFile(log, LogOf(2));
     Open(form, log);
-    QVERIFY(ReadFileStamp(csv) != beforeLoad);
+    QVERIFY(FileState::Of(csv) != beforeLoad);
     QCOMPARE(ContentOf(csv).count("\r\n"), 3);
 }
 
@@ -442,6 +489,38 @@ void TestLogFileLoading::typedTextAfterAFileWritesTheTemporaryFilesHere()
         ContentOf(InScratch(u"temp.info"_qs)).startsWith(FrameLine(VariedFields(9)).toLatin1()));
     QVERIFY(!QFile::exists(logFolder.filePath(u"temp.csv"_qs)));
     QCOMPARE(ContentOf(logFolder.filePath(u"pass1.csv"_qs)).count("\r\n"), 4);
+}
+
+void TestLogFileLoading::clicksWhileALogIsReadRunAfterItTheLatestOfEachKind()
+{
+    Form1 form;
+    const QString big = InScratch(u"big.txt"_qs);
+    // Several chunks of the reader, so that the progress dialog shows while the log is read.
+    WriteFile(big, LogOf(2) + QByteArray(3 << 20, 'x') + "\r\n" + LogOf(2));
+    LoadProgress::ShowAfterMs = 0;
+    QString titleWhileReading;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, [&] {
+        if (!titleWhileReading.isEmpty() ||
+            !qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            return;
+        }
+        form.Option1->button(3)->click();
+        form.Option1->button(5)->click();
+        titleWhileReading = form.Frame1->title();
+    });
+    poll.start();
+    Open(form, big);
+    LoadProgress::ShowAfterMs = 500;
+    poll.stop();
+
+    QVERIFY(!titleWhileReading.isEmpty());
+    QVERIFY(titleWhileReading != ChannelNames()[5]); // the clicks waited for the load
+    QCOMPARE(form.module.FrameCount, 4);
+    QCOMPARE(form.Frame1->title(), ChannelNames()[5]);
+    QCOMPARE(BoxColour(form.Text1[5]), ColorSelected);
+    QCOMPARE(BoxColour(form.Text1[3]), ColorWhite);
 }
 
 QTEST_MAIN(TestLogFileLoading)

@@ -16,14 +16,6 @@ using namespace LoadingTestKit;
 
 namespace {
 
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 // What kelvory-csv prints for log; fails the test unless it exits with status 0. A follower
 // is stopped with SIGTERM once it has printed rows frames, or after a few seconds.
 QByteArray ExporterCsv(const QString& log, bool join, bool follow, int rows)

@@ -101,10 +101,7 @@ void TestCaseInsensitiveMedia::aLogNamedLikeItsCsvIsKept()
     QVERIFY(QFile::exists(stick.path(u"pass1.csv"_qs))); // one file, two spellings
 
     Form1 form;
-    form.CommonDialog1 = [log] {
-        return log;
-    };
-    form.MenuFileOpen->trigger();
+    Open(form, log);
 
     QCOMPARE(form.module.FrameCount, 3);
     QCOMPARE(ContentOf(log), LogOf(3));
