@@ -105,6 +105,9 @@ private:
     // At SIGINT or SIGTERM: what has been read of the current line is its last line.
     int stop()
     {
+        while (stopRequested()) {
+            // a second signal (timeout(1) signals the process group too) is no news
+        }
         stream.finish();
         return rowsReady() ? 0 : 1;
     }

@@ -91,6 +91,20 @@ wait_for_rows() { # file, count: waits up to 20 s for the file to hold that many
     return 1
 }
 
+# A follower is run without timeout(1), which would signal its whole process group and
+# so the sanitizers' leak checker at exit too. stop PID: SIGTERM, then SIGKILL if it has
+# not ended within 10 s; returns its exit status.
+stop() {
+    local pid=$1 i
+    kill -TERM "$pid" 2>/dev/null
+    for i in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid"
+}
+
 # Streams: a writer that appends slowly; each row must appear before the writer ends.
 mkfifo "$scratch/gate"
 (
@@ -183,13 +197,12 @@ check "--join counts a frame inside an unended line on standard input" \
 echo >"$scratch/gate2"
 wait "$reader"
 printf 'E ' >"$scratch/unended.log"
-timeout 30 "$tool" --join --follow "$scratch/unended.log" >"$scratch/unended.csv" 2>/dev/null &
+"$tool" --join --follow "$scratch/unended.log" >"$scratch/unended.csv" 2>/dev/null &
 follower=$!
 printf '%s T HI' "$beacon" >>"$scratch/unended.log"
 check "--join --follow counts a frame inside an unended line" \
     wait_for_rows "$scratch/unended.csv" 1
-kill -TERM "$follower"
-wait "$follower"
+stop "$follower"
 check "--join --follow exits 0 on SIGTERM" test $? -eq 0
 
 # SIGTERM ends --follow at once, even while a fast writer keeps it reading.
@@ -198,7 +211,7 @@ printf '%s\r\n' "$frame" >"$fast"
 # Frame lines, each decoded and printed, are the slowest to read: the writer stays ahead.
 yes "$frame" | head -c 100000000 >>"$fast" &
 writer=$!
-timeout 60 "$tool" --follow "$fast" >/dev/null 2>&1 &
+"$tool" --follow "$fast" >/dev/null 2>&1 &
 follower=$!
 sleep 1
 kill -TERM "$follower"
@@ -210,16 +223,16 @@ for i in $(seq 1 20); do # up to 2 s
     fi
     sleep 0.1
 done
-kill "$writer"
+kill "$writer" 2>/dev/null
 wait "$writer" 2>/dev/null
 check "--follow ends within a second or two of SIGTERM beside a fast writer" test "$ended" = yes
-wait "$follower"
+stop "$follower"
 check "--follow beside a fast writer exits 0 on SIGTERM" test $? -eq 0
 rm -f "$fast"
 
 log=$scratch/growing.log
 printf '%s\r\n' "$frame" >"$log"
-timeout 60 "$tool" --follow "$log" >"$scratch/follow.csv" 2>"$scratch/follow.err" &
+"$tool" --follow "$log" >"$scratch/follow.csv" 2>"$scratch/follow.err" &
 follower=$!
 check "--follow prints the frames already there" wait_for_rows "$scratch/follow.csv" 1
 printf '%s\r\n' "$frame" >>"$log"
@@ -231,8 +244,7 @@ check "--follow says the log was truncated" grep -q truncated "$scratch/follow.e
 printf '%s\r\n%s' "$frame" "$frame" >"$scratch/new.log"
 mv "$scratch/new.log" "$log"
 check "--follow reads a replaced log" wait_for_rows "$scratch/follow.csv" 4
-kill -TERM "$follower"
-wait "$follower"
+stop "$follower"
 check "--follow exits 0 on SIGTERM" test $? -eq 0
 check "--follow scans the unfinished last line at the end" test "$(rows "$scratch/follow.csv")" -eq 5
 check "--follow prints the header once" test "$(grep -c '^Solar' "$scratch/follow.csv")" -eq 1
