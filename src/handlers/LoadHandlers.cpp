@@ -2,12 +2,14 @@
 #include "handlers/LoadHandlers.h"
 
 #include "decoding/ChannelTable.h"
+#include "handlers/FrameView.h"
 #include "handlers/InputReload.h"
+#include "handlers/RecordingOpen.h"
 #include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
 #include "loading/ProgressDevice.h"
+#include "loading/RecordingStart.h"
 #include "loading/TypedText.h"
-#include "handlers/FrameView.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"
@@ -31,6 +33,11 @@ void OnMenuFileOpen(Form1& form)
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
+    // Judged by content under every filter: a recording named ".txt" is a recording too.
+    if (IsRecordingFile(module.InputPath)) {
+        OpenRecording(form, module.InputPath);
+        return;
+    }
     LoadChosenLog(form, module.InputPath);
 }
 
