@@ -5,9 +5,11 @@
 set -euo pipefail
 
 purpose=${1:-run}
-# Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in.
+# Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in. The beacon
+# decoder reads recordings with libsndfile and takes spectra with FFTW3; every purpose
+# builds it.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev fonts-liberation2 qt6-qpa-plugins)
+          libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
     test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db) ;;

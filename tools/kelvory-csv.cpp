@@ -183,7 +183,9 @@ int readRecording(const QByteArray& name, Module1& module, CsvOutput& csv)
         return cannotWrite(csv);
     }
     if (!decoded) {
-        complain("cannot decode the recording '" + name + "': " + error.toLocal8Bit());
+        // The reader's reasons name the file already; the decoder's own may not.
+        const QByteArray why = error.toLocal8Bit();
+        complain(why.contains(name) ? why : "cannot decode the recording '" + name + "': " + why);
         return Failure;
     }
     stream.finish();
