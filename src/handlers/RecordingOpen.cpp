@@ -9,7 +9,6 @@
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
 #include "windows/LoadProgress.h"
-#include "windows/LogFollower.h"
 #include "windows/Notices.h"
 
 #include <QCoreApplication>
