@@ -51,13 +51,39 @@ int main(int argc, char* argv[])
     BeaconSynth synth(options);
     const auto& keyed = synth.frames();
     BeaconDecoder decoder(options.rateHz);
+    if (verbose) {
+        for (const SynthFrame& f : keyed) {
+            std::printf("keyed %.2f s %.1f wpm %.0f Hz %s\n", f.startSeconds, f.wordsPerMinute,
+                        f.toneHz, f.line().c_str());
+        }
+    }
     int right = 0;
     int wrong = 0;
     int partial = 0;
+    long heardDigits = 0;
+    long wrongDigits = 0;
     std::vector<bool> found(keyed.size(), false);
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
             std::fputs(BeaconLogLines(frame).constData(), stdout);
+        }
+        for (std::size_t k = 0; k < keyed.size(); ++k) {
+            if (std::abs(keyed[k].startSeconds - frame.startSeconds) < 2) {
+                for (int d = 0; d < 72; ++d) {
+                    const int group = keyed[k].groups[std::size_t(d / 3)];
+                    const int truth = d % 3 == 0   ? group / 100
+                                      : d % 3 == 1 ? group / 10 % 10
+                                                   : group % 10;
+                    const int heard = frame.digits[std::size_t(d)];
+                    heardDigits += heard >= 0 ? 1 : 0;
+                    wrongDigits += heard >= 0 && heard != truth ? 1 : 0;
+                    if (heard >= 0 && heard != truth) {
+                        std::fprintf(stderr, "wrong digit %d at %.1f s: %s\n  %s", d,
+                                     frame.startSeconds, keyed[k].line().c_str(),
+                                     BeaconLogLines(frame).constData());
+                    }
+                }
+            }
         }
         if (!frame.isComplete()) {
             ++partial;
@@ -100,6 +126,7 @@ int main(int argc, char* argv[])
     decoder.finish();
     const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC - synthSeconds;
     const double noise = synth.noiseSigma();
+    std::printf("digits heard %ld wrong %ld\n", heardDigits, wrongDigits);
     std::printf("frames %zu right %d wrong %d partial %d  (%.1f%%)  noise sigma %.5f  in-band "
                 "noise %.1f dBFS  audio %.0f s  decode cpu %.2f s\n",
                 keyed.size(), right, wrong, partial,

@@ -15,6 +15,9 @@ struct SyncMatch {
     std::int64_t startSample = 0;
     double unitSamples = 0;
     double snr = 0; // key-down energy per dit over the noise
+    // Its key-up dits hold no more than noise: a match a few dits off the keying, or on
+    // other keying, has key down in them.
+    bool gapsQuiet = false;
 };
 
 // Dits from "HI HI"'s first element to the end of the first group's row digit.

@@ -12,7 +12,7 @@ namespace {
 constexpr float PresentRatio = 3.0f;
 // Once following a tone, a peak elsewhere takes over only when this much stronger, so a
 // neighbour that is briefly louder in a fade does not steal the decoder.
-constexpr float SwitchRatio = 2.5f;
+constexpr float SwitchRatio = 1.5f;
 // How far a followed tone may move between rows and still be the same tone (Doppler
 // drift is below 25 Hz/s; rows are an eighth of a second apart at most).
 constexpr double FollowHz = 30;
