@@ -19,9 +19,14 @@ check "beacon_synth writes a recording" test -s pass.wav
 
 "$csv" pass.wav >direct.csv 2>direct.err
 check "a recording exits 0" test $? -eq 0
-"$listen" pass.wav 2>/dev/null | "$csv" - >piped.csv
+"$listen" pass.wav 2>/dev/null >pass.log
+"$csv" - <pass.log >piped.csv
 check "the same bytes as kelvory-listen piped into kelvory-csv -" cmp direct.csv piped.csv
-check "a header and a row for each frame keyed" test "$(grep -c $'\r$' direct.csv)" -eq 4
+# Two empty tables would also be equal: the log must hold frames, and each is a row.
+frames=$(grep -c '^HI HI' pass.log)
+check "the log holds frames" test "$frames" -gt 0
+check "a header and a row for each frame line of the log" \
+    test "$(grep -c $'\r$' direct.csv)" -eq $((frames + 1))
 check "nothing on standard error" test ! -s direct.err
 "$csv" --join pass.wav >joined.csv
 "$listen" pass.wav 2>/dev/null | "$csv" --join - >joined-piped.csv
