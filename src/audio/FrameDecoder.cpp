@@ -112,7 +112,6 @@ bool FrameDecoder::search(bool atEnd)
             best = later;
         }
     }
-    best = RefineSync(evidence, best);
     if (!best.gapsQuiet) {
         cursor = to + 1;
         return true;

@@ -3,6 +3,7 @@
 
 #include "MorseCode.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -117,15 +118,44 @@ SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, do
 SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
                    std::span<const double> unitSamples)
 {
-    SyncMatch best;
-    best.score = -1e300;
+    // The best match at each dit length; the few best of those, at lengths well apart, are
+    // refined before one is chosen: on the coarse quarter-dit grid, keying twice as fast
+    // matched with dits twice as long can score as high as the true match.
+    std::vector<SyncMatch> bestPerUnit;
     for (const double unit : unitSamples) {
+        SyncMatch best;
+        best.score = -1e300;
         const std::int64_t step = std::max<std::int64_t>(1, std::int64_t(unit / 4));
         for (std::int64_t start = from; start <= to; start += step) {
             const SyncMatch match = ScoreSync(evidence, start, unit);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;
             }
+        }
+        if (best.gapsQuiet) {
+            bestPerUnit.push_back(best);
+        }
+    }
+    std::sort(bestPerUnit.begin(), bestPerUnit.end(),
+              [](const SyncMatch& a, const SyncMatch& b) { return a.score > b.score; });
+    std::vector<SyncMatch> refined;
+    for (const SyncMatch& match : bestPerUnit) {
+        if (refined.size() == 3) {
+            break;
+        }
+        const bool apart =
+            std::all_of(refined.begin(), refined.end(), [&match](const SyncMatch& r) {
+                return std::abs(std::log(match.unitSamples / r.unitSamples)) > 0.1;
+            });
+        if (apart) {
+            refined.push_back(RefineSync(evidence, match));
+        }
+    }
+    SyncMatch best;
+    best.score = -1e300;
+    for (const SyncMatch& match : refined) {
+        if (match.score > best.score) {
+            best = match;
         }
     }
     return best;

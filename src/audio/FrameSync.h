@@ -27,8 +27,7 @@ int SyncToFirstGroupUnits();
 
 SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples);
 
-// The best match with a start in [from, to] stepping by a quarter dit, over the given dit
-// lengths.
+// The best match with a start in [from, to] over the given dit lengths (refined).
 SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
                    std::span<const double> unitSamples);
 
