@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,10 +52,16 @@ constexpr char Usage[] =
     "not a recording, or the log cannot be written; 2 wrong usage.\n";
 
 std::atomic<bool> stopRequested{false};
+int endOfInput = -1; // /dev/null, put in standard input's place at a stop
 
 void RequestStop(int)
 {
     stopRequested = true;
+    // libsndfile reads a pipe again when a signal interrupts the read; from /dev/null the
+    // read it retries meets the end at once (dup2 is safe in a signal handler).
+    if (endOfInput >= 0) {
+        dup2(endOfInput, STDIN_FILENO);
+    }
 }
 
 void complain(const QByteArray& message)
@@ -64,8 +71,11 @@ void complain(const QByteArray& message)
 
 // Without SA_RESTART, a read from a quiet pipe returns at the signal instead of waiting
 // for more audio, so the program ends within a second.
-void CatchStopSignals()
+void CatchStopSignals(bool standardInput)
 {
+    if (standardInput) {
+        endOfInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
@@ -158,7 +168,7 @@ int main(int argc, char* argv[])
         complain("cannot decode '" + operand + "': its sample rate is below 8000 Hz");
         return Failure;
     }
-    CatchStopSignals();
+    CatchStopSignals(standardInput);
 
     const QString sourceName =
         standardInput ? QStringLiteral("standard input") : QFile::decodeName(operand);

@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr double MinWpm = 7.5;
-constexpr double MaxWpm = 31;
+// 8 to 30 wpm, and the speed of a frame may be off its nominal by several percent.
+constexpr double MinWpm = 7;
+constexpr double MaxWpm = 33;
 // A start is taken when the pattern stands this many noise deviations out (and its gaps
 // are quiet); the rows of the first four groups then confirm it or send the search on.
 constexpr double SyncScore = 7;

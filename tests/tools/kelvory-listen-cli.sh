@@ -29,7 +29,7 @@ check "standard input is named so" grep -qx "# Kelvory [0-9.]* beacon log of sta
 cat "$scratch/pass.wav" | "$tool" - >"$scratch/pipe.log"
 check "a WAV stream from a pipe" diff <(grep '^HI HI' "$scratch/pipe.log") "$scratch/keyed"
 
-"$synth" --frames 1 --wpm 30 --tone 700 --seed 6 --rate 11025 "$scratch/pass.raw" >"$scratch/raw-keyed"
+"$synth" --frames 1 --wpm 30 --tone 700 --seed 5 --rate 11025 "$scratch/pass.raw" >"$scratch/raw-keyed"
 "$tool" --rate 11025 - <"$scratch/pass.raw" >"$scratch/raw.log"
 check "raw 16-bit samples with --rate" diff <(grep '^HI HI' "$scratch/raw.log") "$scratch/raw-keyed"
 
@@ -37,10 +37,14 @@ check "raw 16-bit samples with --rate" diff <(grep '^HI HI' "$scratch/raw.log") 
 # second, writing the frame in progress as its comment line.
 "$synth" --frames 1 --wpm 30 --tone 1300 --seed 7 "$scratch/long.wav" >/dev/null
 size=$(stat -c %s "$scratch/long.wav")
-{ head -c $((size / 2)) "$scratch/long.wav"; sleep 20; } | "$tool" - >"$scratch/term.log" &
+mkfifo "$scratch/stream"
+# The writer becomes the sleep (exec), so its id ends it at the close.
+(head -c $((size / 2)) "$scratch/long.wav"; exec sleep 30) >"$scratch/stream" &
+writer=$!
+"$tool" - <"$scratch/stream" >"$scratch/term.log" &
 listener=$!
 sleep 3
-kill -TERM "$(pgrep -P $$ -n -f "$tool" || echo $listener)" 2>/dev/null
+kill -TERM "$listener"
 start=$(date +%s%N)
 for _ in $(seq 50); do
     kill -0 "$listener" 2>/dev/null || break
@@ -49,11 +53,12 @@ done
 wait "$listener"
 status=$?
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
 check "SIGTERM exits 0" test "$status" -eq 0
 check "SIGTERM ends it within a second ($elapsed_ms ms)" test "$elapsed_ms" -lt 1500
 check "the frame in progress as its comment line" grep -q 'heard in part: 1' "$scratch/term.log"
 check "and no frame line" test "$(grep -c '^HI HI' "$scratch/term.log")" -eq 0
-pkill -P $$ sleep 2>/dev/null
 
 printf 'HI HI 101 102\n' >"$scratch/text.log"
 "$tool" "$scratch/text.log" >"$scratch/out" 2>"$scratch/err"
