@@ -10,9 +10,11 @@
 
 namespace {
 
-// The longest group (000) is 3·19 + 2·3 dits, then the word gap and the longest row digit.
+// The longest group (000) is 3·19 + 2·3 dits, then the word gap. The score table holds
+// every digit at every offset up to there, so the span reaches one longest digit (0, 19
+// dits) past it: a shorter span read past the last shift's slots.
 constexpr int MaxGroupUnits = 3 * 19 + 2 * LetterGapUnits;
-constexpr int SpanUnits = MaxGroupUnits + WordGapUnits + 17;
+constexpr int SpanUnits = MaxGroupUnits + WordGapUnits + 19;
 
 struct DigitShape {
     std::vector<KeyDown> elements;
