@@ -4,7 +4,8 @@
 #  - frame scanner throughput, and allocations per noise line;
 #  - File, Open of a 100 MB log (time, peak memory) and one keystroke in a 1 MB input box;
 #  - kelvory-csv LOG, kelvory-csv - < LOG and kelvory-csv --join LOG on a 500 MB log, in
-#    CPU time beside wc -l on the same file.
+#    CPU time beside wc -l on the same file;
+#  - the beacon decoder's depth, speed and memory beside multimon-ng's (bench/beacon.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh bench
@@ -55,3 +56,7 @@ printf 'kelvory-csv - < LOG:      %.3f s  %.2f x wc -l (aim: at most 3)\n' \
     "$stream_cpu" "$(ratio "$stream_cpu")"
 printf 'kelvory-csv --join LOG:   %.3f s  %.2f x wc -l (aim: at most 3.5)\n' \
     "$join_cpu" "$(ratio "$join_cpu")"
+
+echo "== beacon decoder beside multimon-ng"
+cmake --build build/bench -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target beacon_synth kelvory-listen
+bash bench/beacon.sh build/bench

@@ -31,7 +31,9 @@ of the satellite AMSAT-OSCAR 7 (AO-7), from a log file or from text typed
 or pasted into its window, and turns every frame into engineering values:
 solar panel currents, battery voltages, temperatures and RF power. It shows
 one frame at a time with an optional limit check, charts a channel over
-all frames, and writes a report and a CSV table beside the log.
+all frames, and writes a report and a CSV table beside the log. A recording
+of the receiver's audio during a pass (WAV, FLAC, Ogg, MP3) is decoded by
+its own beacon decoder into such a log first.
 .
 The command-line exporter kelvory-csv prints the same table, streams the
 rows of a decoder's output as they arrive, and follows a growing log.")

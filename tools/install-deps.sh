@@ -5,13 +5,18 @@
 set -euo pipefail
 
 purpose=${1:-run}
-# Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in.
+# Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in. The beacon
+# decoder reads recordings with libsndfile and takes spectra with FFTW3; every purpose
+# builds it.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev fonts-liberation2 qt6-qpa-plugins)
+          libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
-    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db) ;;
-    bench) packages+=(libbenchmark-dev bc) ;;
+    # sox writes the recordings of the formats libsndfile cannot write (MP3).
+    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db sox libsox-fmt-mp3) ;;
+    # The beacon benchmark sets a general CW decoder (multimon-ng, behind a sox band-pass)
+    # beside Kelvory's.
+    bench) packages+=(libbenchmark-dev bc multimon-ng sox) ;;
     # CPack computes the dependencies with dpkg-shlibdeps, which needs file(1).
     package) packages+=(dpkg-dev file lintian) ;;
 esac

@@ -4,9 +4,11 @@
 
 #include "FollowLog.h"
 
+#include "audio/DecodeRecording.h"
 #include "decoding/ChannelTable.h"
 #include "loading/LogReader.h"
 #include "loading/LogStream.h"
+#include "loading/RecordingStart.h"
 #include "presentation/CsvFormat.h"
 
 #include <QFile>
@@ -26,6 +28,7 @@ enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
 constexpr char Usage[] =
     "Usage: kelvory-csv [--join] LOG\n"
+    "       kelvory-csv [--join] RECORDING\n"
     "       kelvory-csv [--join] -\n"
     "       kelvory-csv [--join] --follow LOG\n"
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
@@ -34,6 +37,9 @@ constexpr char Usage[] =
     "soon as its frame's line ends. A file is read whole: it is UTF-8 when all of it\n"
     "is valid UTF-8, else Windows-1252 (UTF-16 with a byte-order mark); a stream\n"
     "decides line by line.\n"
+    "A file whose content begins as a recording does (WAV, RF64, FLAC, Ogg, AU, MP3)\n"
+    "is decoded, and the table is that of the log kelvory-listen prints for it.\n"
+    "Standard input and FIFOs are always read as text.\n"
     "\n"
     "  --follow   read LOG as a file, then wait for lines appended to it and print\n"
     "             their rows, read line by line as a stream, as 'tail -F' does, until\n"
@@ -49,8 +55,8 @@ constexpr char Usage[] =
     "  --version  show the version and exit\n"
     "  --         end of options: the next argument is LOG even if it starts with '-'\n"
     "\n"
-    "Exit status: 0 success; 1 the log cannot be read or the table cannot be written;\n"
-    "2 wrong usage.\n";
+    "Exit status: 0 success; 1 the log cannot be read, the recording cannot be\n"
+    "decoded, or the table cannot be written; 2 wrong usage.\n";
 
 void complain(const QByteArray& message)
 {
@@ -154,6 +160,42 @@ int readStream(int fd, const QByteArray& name, Module1& module, CsvOutput& csv)
     }
 }
 
+// Whether the regular file open at fd begins as a recording; its offset stays where it was.
+bool startsAsRecording(int fd)
+{
+    char start[RecordingSignatureBytes];
+    const ssize_t read = ::pread(fd, start, sizeof start, 0);
+    return read > 0 && BeginsLikeRecording(QByteArrayView(start, read));
+}
+
+// Decodes a recording into its beacon log and reads that log as a stream, exactly as
+// `kelvory-listen RECORDING | kelvory-csv -` does. The header waits for the log's first
+// bytes, so that a recording that cannot be decoded gives no table at all.
+int readRecording(const QByteArray& name, Module1& module, CsvOutput& csv)
+{
+    LogStream stream(module);
+    bool written = true;
+    QString error;
+    const bool decoded = DecodeRecording(
+        QFile::decodeName(name),
+        [&](QByteArrayView logBytes) {
+            stream.feed(logBytes);
+            written = written && csv.takeFrames();
+        },
+        [&written](double) { return written; }, error);
+    if (!written) {
+        return cannotWrite(csv);
+    }
+    if (!decoded) {
+        // The reader's reasons name the file already; the decoder's own may not.
+        const QByteArray why = error.toLocal8Bit();
+        complain(why.contains(name) ? why : "cannot decode the recording '" + name + "': " + why);
+        return Failure;
+    }
+    stream.finish();
+    return csv.takeFrames() && csv.write(true) ? Success : cannotWrite(csv);
+}
+
 int readFile(int fd, const QByteArray& name, Module1& module, CsvOutput& csv)
 {
     QFile file;
@@ -247,6 +289,15 @@ int main(int argc, char* argv[])
     // A log that can be read twice keeps the whole-file encoding rule, as in the window;
     // anything else (a pipe, a FIFO, a terminal, a process substitution) is a stream.
     const bool regular = S_ISREG(status.st_mode) && !standardInput;
+    if (regular && startsAsRecording(fd)) {
+        ::close(fd);
+        if (follow) {
+            complain("--follow needs a text log; '" + operand + "' is a recording (try --help)");
+            return BadUsage;
+        }
+        CsvOutput csv(module, true);
+        return readRecording(operand, module, csv);
+    }
     CsvOutput csv(module, follow || !regular);
     if (follow) {
         LogStream stream(module);

@@ -4,7 +4,11 @@
 #include "decoding/ChannelTable.h"
 #include "handlers/FrameView.h"
 #include "handlers/InputReload.h"
+#include "handlers/RecordingOpen.h"
+#include "loading/LogFileKind.h"
 #include "loading/LogReader.h"
+#include "loading/ProgressDevice.h"
+#include "loading/RecordingStart.h"
 #include "loading/TypedText.h"
 #include "presentation/SiblingPath.h"
 #include "windows/Form1.h"
@@ -29,6 +33,11 @@ void OnMenuFileOpen(Form1& form)
     InitChannels(module);
     form.ShowChannelTable();
     form.Text7->setText(QDir::toNativeSeparators(module.InputPath));
+    // Judged by content under every filter: a recording named ".txt" is a recording too.
+    if (IsRecordingFile(module.InputPath)) {
+        OpenRecording(form, module.InputPath);
+        return;
+    }
     LoadChosenLog(form, module.InputPath);
 }
 

@@ -27,9 +27,10 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Tells the user once where an output went instead of the place meant for it, and why.
-void tellPlace(Notices& notices, const QString& kind, const QString& intendedPath,
-               const OutputPlace& place, const QString& ext)
+} // namespace
+
+void TellOutputPlace(Notices& notices, const QString& kind, const QString& intendedPath,
+                     const OutputPlace& place, const QString& ext)
 {
     const QString subject = kind + u" elsewhere"_qs;
     if (place.Obstacle == OutputObstacle::None) {
@@ -51,6 +52,8 @@ void tellPlace(Notices& notices, const QString& kind, const QString& intendedPat
     }
 }
 
+namespace {
+
 // Saves the bytes that makeBytes gives where they may go without replacing a log or a file
 // of the user's; tells the user once where the file went instead, or why it could not be
 // written. Returns the path written, or an empty text.
@@ -62,7 +65,7 @@ QString saveOutput(Form1& form, const QString& kind, const QString& intendedPath
     Notices& notices = *form.OutputNotices;
     const QString ext = OutputExtension(outputKind);
     const OutputPlace place = ChooseOutputPlace(intendedPath, outputKind, form.module.LoadedLogs);
-    tellPlace(notices, kind, intendedPath, place, ext);
+    TellOutputPlace(notices, kind, intendedPath, place, ext);
     if (place.Path.isEmpty()) {
         return {};
     }

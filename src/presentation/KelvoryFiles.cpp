@@ -66,7 +66,7 @@ QString OutputExtension(OutputKind kind)
     return kind == OutputKind::Csv ? u".csv"_qs : u".info"_qs;
 }
 
-bool MayBeReplaced(const QString& path, OutputKind kind)
+bool MayBeReplacedIf(const QString& path, const std::function<bool(QFile& file)>& wroteIt)
 {
     const QFileInfo info(path); // follows links
     if (!info.exists()) {
@@ -82,5 +82,10 @@ bool MayBeReplaced(const QString& path, OutputKind kind)
     if (file.size() == 0) {
         return true;
     }
-    return kind == OutputKind::Csv ? isKelvoryCsv(file) : isKelvoryReport(file);
+    return wroteIt(file);
+}
+
+bool MayBeReplaced(const QString& path, OutputKind kind)
+{
+    return MayBeReplacedIf(path, kind == OutputKind::Csv ? isKelvoryCsv : isKelvoryReport);
 }

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 // The two kinds of file Kelvory writes beside its input.
 enum class OutputKind { Report, Csv };
 
@@ -16,3 +20,8 @@ QString OutputExtension(OutputKind kind);
 // device, and a file that cannot be read, is the user's and is kept. A link is judged by
 // the file it leads to.
 bool MayBeReplaced(const QString& path, OutputKind kind);
+
+// The rule MayBeReplaced applies, for any kind of file Kelvory writes: nothing, an empty
+// file, or a regular file that can be read and that wroteIt, given it opened at its start,
+// recognises as Kelvory's. A link is judged by the file it leads to.
+bool MayBeReplacedIf(const QString& path, const std::function<bool(QFile& file)>& wroteIt);

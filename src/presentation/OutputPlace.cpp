@@ -43,11 +43,20 @@ bool isLog(const QString& path, const QStringList& logPaths, const FileIdentityR
 OutputPlace ChooseOutputPlace(const QString& intendedPath, OutputKind kind,
                               const QStringList& logPaths, const FileIdentityReader& identityOf)
 {
+    const OutputRule rule{OutputExtension(kind), [kind](const QString& path) {
+                              return MayBeReplaced(path, kind);
+                          }};
+    return ChooseOutputPlace(intendedPath, rule, logPaths, identityOf);
+}
+
+OutputPlace ChooseOutputPlace(const QString& intendedPath, const OutputRule& rule,
+                              const QStringList& logPaths, const FileIdentityReader& identityOf)
+{
     OutputPlace place;
     QString candidate = intendedPath;
     for (int appended = 0;; ++appended) {
         const OutputObstacle obstacle = isLog(candidate, logPaths, identityOf) ? OutputObstacle::Log
-                                        : MayBeReplaced(candidate, kind)
+                                        : rule.MayBeReplaced(candidate)
                                             ? OutputObstacle::None
                                             : OutputObstacle::ForeignFile;
         if (obstacle == OutputObstacle::None) {
@@ -60,6 +69,6 @@ OutputPlace ChooseOutputPlace(const QString& intendedPath, OutputKind kind,
         if (appended == MaxAppendedExtensions) {
             return place; // nowhere safe: nothing is written
         }
-        candidate += OutputExtension(kind);
+        candidate += rule.Extension;
     }
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Why an output did not go to the name meant for it.
 enum class OutputObstacle {
     None,
@@ -27,5 +29,17 @@ inline constexpr int MaxAppendedExtensions = 3;
 // judged the same way, up to MaxAppendedExtensions times. The identities of the logs are
 // read from their paths at every call, so a log replaced by a rename stays protected.
 OutputPlace ChooseOutputPlace(const QString& intendedPath, OutputKind kind,
+                              const QStringList& logPaths,
+                              const FileIdentityReader& identityOf = ReadFileIdentity);
+
+// What an output of any kind may replace (MayBeReplacedIf with its own test of what
+// Kelvory wrote), and the extension appended to a name that is taken.
+struct OutputRule {
+    QString Extension;
+    std::function<bool(const QString& path)> MayBeReplaced;
+};
+
+// ChooseOutputPlace for a kind of output that rule describes.
+OutputPlace ChooseOutputPlace(const QString& intendedPath, const OutputRule& rule,
                               const QStringList& logPaths,
                               const FileIdentityReader& identityOf = ReadFileIdentity);

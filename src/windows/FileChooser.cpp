@@ -16,8 +16,12 @@ void ConfigureLogFileDialog(QFileDialog& dialog)
     // "*" also lists files without any extension, which "*.*" would hide.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // A recording is told by its content under any filter; its filter only lists the usual
+    // names of the formats the decoder reads.
     dialog.setNameFilters({QStringLiteral("Log Files (Text Files (*.txt) (*.txt)"),
-                           QStringLiteral("All Files (*.*) (*)")});
+                           QStringLiteral("All Files (*.*) (*)"),
+                           QStringLiteral("Recordings (*.wav *.flac *.ogg *.opus *.mp3) "
+                                          "(*.wav *.flac *.ogg *.opus *.mp3)")});
     dialog.selectNameFilter(dialog.nameFilters().front());
 }
 

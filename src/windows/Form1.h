@@ -55,6 +55,10 @@ public:
     std::function<QString()> CommonDialog1;
     // The log loaded last, whose folder the file-open dialog starts in.
     QString LastLoadedLog;
+    // The logs this run decoded from recordings, by canonical path. Decoding a recording
+    // again may replace its log, as a new load replaces the report and the CSV; every other
+    // log loaded in this run stays protected.
+    QStringList DecodedLogs;
 
     // Controls, named as on the form.
     QPlainTextEdit* Text3 = nullptr;  // telemetry input

@@ -165,6 +165,10 @@ TEST_F(LogFiles, ALogThatCannotBeReadLeavesTheFramesAsTheyWere)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ScanLogFile(module, directory.path(), error)); // a folder
     EXPECT_FALSE(error.isEmpty());
+    // Read as text, a recording would give no frames and no word of why.
+    const QString recording = write("pass1.txt", QByteArray("RIFF\x24\x10\0\0WAVEfmt ", 16));
+    EXPECT_FALSE(ScanLogFile(module, recording, error));
+    EXPECT_TRUE(error.contains(u"recording"_qs)) << error.toStdString();
 
     // A device that fails after its first megabyte, half way through the frames.
     class FailingDevice : public QBuffer {

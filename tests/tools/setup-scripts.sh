@@ -63,6 +63,13 @@ check "as root, exit 0" test $? -eq 0
 check "as root, apt-get installs the packaging tools" \
     grep -q '^apt-get install -y -qq --no-install-recommends .*dpkg-dev file lintian' "$scratch/calls"
 
+# Every purpose builds the beacon decoder, so every purpose installs its libraries.
+for purpose in run test bench package; do
+    FAKE_UID=0 run install-deps.sh "$purpose"
+    check "$purpose installs libsndfile and FFTW3" \
+        grep -q '^apt-get install .* libsndfile1-dev libfftw3-dev' "$scratch/calls"
+done
+
 # Nothing missing: nothing installed.
 FAKE_UID=1000 FAKE_INSTALLED=1 run install-deps.sh run
 check "nothing missing, exit 0" test $? -eq 0

@@ -63,7 +63,8 @@ QString Canonical(const QString& path)
 void TestLogFileDialog::filtersShowTheirNamesAndMatchAnyCase()
 {
     QTemporaryDir directory;
-    for (const char* name : {"pass1.txt", "PASS2.TXT", "pass3", "pass4.log"}) {
+    for (const char* name : {"pass1.txt", "PASS2.TXT", "pass3", "pass4.log", "pass5.wav",
+                             "PASS6.FLAC", "pass7.ogg", "pass8.opus", "pass9.Mp3", "pass10.au"}) {
         QFile(directory.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
     }
     QFileDialog dialog;
@@ -73,14 +74,18 @@ void TestLogFileDialog::filtersShowTheirNamesAndMatchAnyCase()
 
     auto* filterBox = dialog.findChild<QComboBox*>(u"fileTypeCombo"_qs);
     QVERIFY(filterBox);
-    QCOMPARE(filterBox->count(), 2);
+    QCOMPARE(filterBox->count(), 3);
     QCOMPARE(filterBox->itemText(0).trimmed(), u"Log Files (Text Files (*.txt)"_qs);
     QCOMPARE(filterBox->itemText(1).trimmed(), u"All Files (*.*)"_qs);
+    QCOMPARE(filterBox->itemText(2).trimmed(), u"Recordings (*.wav *.flac *.ogg *.opus *.mp3)"_qs);
 
     QTRY_COMPARE(ListedFiles(dialog), (QStringList{u"PASS2.TXT"_qs, u"pass1.txt"_qs}));
     dialog.selectNameFilter(dialog.nameFilters().at(1));
+    QTRY_COMPARE(ListedFiles(dialog).size(), 10);
+    dialog.selectNameFilter(dialog.nameFilters().at(2));
     QTRY_COMPARE(ListedFiles(dialog),
-                 (QStringList{u"PASS2.TXT"_qs, u"pass1.txt"_qs, u"pass3"_qs, u"pass4.log"_qs}));
+                 (QStringList{u"PASS6.FLAC"_qs, u"pass5.wav"_qs, u"pass7.ogg"_qs, u"pass8.opus"_qs,
+                              u"pass9.Mp3"_qs}));
 }
 
 void TestLogFileDialog::startsInTheFolderOfTheLastLog_data()

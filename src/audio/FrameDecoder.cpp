@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FrameDecoder.h"
+
+#include "FrameSync.h"
+#include "GroupDecision.h"
+#include "MorseCode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// 8 to 30 wpm, and the speed of a frame may be off its nominal by several percent.
+constexpr double MinWpm = 7;
+constexpr double MaxWpm = 33;
+// A start is taken when the pattern stands this many noise deviations out (and its gaps
+// are quiet); the rows of the first four groups then confirm it or send the search on.
+constexpr double SyncScore = 7;
+// A digit is heard with confidence when the best value beats every value with another digit
+// there by this many nats of evidence.
+// Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
+// 7 leaves a margin for audio less kind than the synthesiser's.
+constexpr double DigitMargin = 7;
+// Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
+constexpr double UnitStep = 1.015;
+
+int RowOf(int group)
+{
+    return group / 4 + 1;
+}
+
+} // namespace
+
+FrameDecoder::FrameDecoder(double sampleRateHz) : rateHz(sampleRateHz) {}
+
+void FrameDecoder::push(std::span<const std::complex<float>> samples)
+{
+    evidence.push(samples);
+    run(false);
+}
+
+void FrameDecoder::finish()
+{
+    run(true);
+    if (state == State::Frame) {
+        endFrame();
+    }
+}
+
+std::vector<double> FrameDecoder::searchUnits() const
+{
+    double low = 1.2 / MaxWpm * rateHz;
+    double high = 1.2 / MinWpm * rateHz;
+    // After a frame the next is at about the same speed.
+    if (lastUnitSamples > 0 && double(cursor - lastFrameEnd) < 2 * rateHz * 90) {
+        low = std::max(low, lastUnitSamples / 1.12);
+        high = std::min(high, lastUnitSamples * 1.12);
+    }
+    std::vector<double> units;
+    for (double unit = low; unit <= high; unit *= UnitStep) {
+        units.push_back(unit);
+    }
+    return units;
+}
+
+double FrameDecoder::snrDb(double snr, double unit) const
+{
+    // A dit's energy over the noise is the tone's power times the dit's samples over the
+    // noise power of one sample; the noise power of a sample is that of rateHz of band.
+    return 10 * std::log10(std::max(1e-6, snr * rateHz / (unit * 2500)));
+}
+
+void FrameDecoder::run(bool atEnd)
+{
+    for (;;) {
+        const bool progressed = state == State::Search ? search(atEnd) : decideNextGroup(atEnd);
+        if (!progressed) {
+            break;
+        }
+    }
+    const std::int64_t keepFrom =
+        (state == State::Frame ? std::min<std::int64_t>(syncSample, std::int64_t(groupStart))
+                               : cursor) -
+        std::int64_t(rateHz);
+    evidence.forgetBefore(keepFrom);
+}
+
+bool FrameDecoder::search(bool atEnd)
+{
+    if (!evidence.noiseKnown()) {
+        return false;
+    }
+    const std::vector<double> units = searchUnits();
+    const double span = SyncSpanUnits() * units.back() + units.back() + 2;
+    const std::int64_t chunk = std::int64_t(2 * rateHz);
+    const std::int64_t lastSearchStart = evidence.end() - std::int64_t(span);
+    cursor = std::max(cursor, evidence.begin());
+    if (lastSearchStart < cursor + (atEnd ? 0 : chunk)) {
+        return false;
+    }
+    const std::int64_t to = std::min(lastSearchStart, cursor + chunk);
+    SyncMatch best = FindSync(evidence, cursor, to, units);
+    if (best.score < SyncScore || !best.gapsQuiet) {
+        cursor = to + 1;
+        return true;
+    }
+    // The best start may lie a little later, in data the chunk did not reach.
+    const std::int64_t further =
+        std::min(lastSearchStart, best.startSample + std::int64_t(20 * best.unitSamples));
+    if (further > to) {
+        const SyncMatch later = FindSync(evidence, to + 1, further, units);
+        if (later.score > best.score) {
+            best = later;
+        }
+    }
+    if (!best.gapsQuiet) {
+        cursor = to + 1;
+        return true;
+    }
+    state = State::Frame;
+    frame = HeardFrame{};
+    frame.digits.fill(-1);
+    syncSample = best.startSample;
+    unitSamples = best.unitSamples;
+    ditSnr = std::max(0.5, best.snr);
+    groupStart = double(best.startSample) + SyncToFirstGroupUnits() * unitSamples;
+    group = 0;
+    snrSum = 0;
+    rowsRight = 0;
+    rowsWrongInRow = 0;
+    onTrack = true;
+    startAlternatives.clear();
+    lastEnd = groupStart;
+    frame.startSeconds = double(syncSample) / rateHz;
+    return true;
+}
+
+bool FrameDecoder::decideNextGroup(bool atEnd)
+{
+    GroupQuestion question;
+    question.startSample = groupStart;
+    question.unitSamples = unitSamples;
+    question.maxShiftSamples = std::max(2, int(unitSamples / 5));
+    question.snr = ditSnr;
+    question.nextRowDigit = group < 23 ? RowOf(group + 1) : -1;
+    question.marginNats = DigitMargin;
+    if (double(evidence.end()) < groupStart + GroupSpanSamples(question)) {
+        if (!atEnd) {
+            return false;
+        }
+        if (double(evidence.end()) < groupStart + unitSamples) {
+            // The audio ends before this group: the rest of the frame was not heard.
+            endFrame();
+            return false;
+        }
+    }
+    auto decide = [&](GroupQuestion asked) {
+        GroupDecision decision = DecideGroup(evidence, asked);
+        // The signal fades: decide again at the strength this group shows.
+        if (decision.snr > 0.3 && std::abs(std::log(decision.snr / ditSnr)) > 0.5) {
+            asked.snr = decision.snr;
+            decision = DecideGroup(evidence, asked);
+        }
+        return decision;
+    };
+    GroupDecision decision = decide(question);
+    // When the last group's length was in doubt, this group may start at any of its
+    // plausible lengths: the best start wins, and the start is sure only when it wins by
+    // the margin (then the doubt about the last group's length is settled too).
+    bool startSure = true;
+    for (const int units : startAlternatives) {
+        GroupQuestion other = question;
+        other.startSample = lastStart + (units + WordGapUnits) * unitSamples;
+        GroupDecision alternative = decide(other);
+        if (std::abs(alternative.score - decision.score) < DigitMargin) {
+            startSure = false;
+        }
+        if (alternative.score > decision.score) {
+            const double beaten = decision.score;
+            decision = alternative;
+            question = other;
+            groupStart = other.startSample;
+            for (double& margin : decision.margins) {
+                margin = std::min(margin, decision.score - beaten);
+            }
+        } else {
+            for (double& margin : decision.margins) {
+                margin = std::min(margin, decision.score - alternative.score);
+            }
+        }
+    }
+    onTrack = onTrack && startSure;
+    ditSnr = std::clamp(decision.snr, 0.3, 1e5);
+    snrSum += ditSnr;
+
+    const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
+    const bool rowRight = digits[0] == RowOf(group) && decision.margins[0] >= DigitMargin &&
+                          decision.present[0] && decision.gapsQuiet;
+    for (int position = 0; position < 3; ++position) {
+        const bool sure = decision.margins[std::size_t(position)] >= DigitMargin &&
+                          decision.present[std::size_t(position)] && rowRight && onTrack;
+        frame.digits[std::size_t(group * 3 + position)] =
+            sure ? static_cast<signed char>(digits[position]) : -1;
+    }
+    // Once a group's length is in doubt, so is where the next one starts: a decoder one
+    // group off reads a neighbour's value under the same row digit. No later digit of the
+    // frame is taken then.
+    onTrack = onTrack && rowRight;
+    startAlternatives.clear();
+    if (decision.lengthMargin < DigitMargin) {
+        startAlternatives.assign(decision.plausibleUnits.begin() + 1,
+                                 decision.plausibleUnits.end());
+    }
+    rowsRight += rowRight ? 1 : 0;
+    rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
+
+    // Follow the keying's timing: the best start moves the group, and a part of the move
+    // goes into the dit length, as the drift of a clock slightly off.
+    groupStart += decision.shiftSamples;
+    lastStart = groupStart;
+    unitSamples += 0.25 * decision.shiftSamples / std::max(1, decision.units + WordGapUnits);
+    lastEnd = groupStart + decision.units * unitSamples;
+    groupStart = lastEnd + WordGapUnits * unitSamples;
+    ++group;
+
+    // A start found in noise or in another station's keying: its rows are not the beacon's.
+    if (group == 4 && rowsRight < 2) {
+        state = State::Search;
+        cursor = syncSample + std::int64_t(unitSamples);
+        return true;
+    }
+    if (group == 24 || rowsWrongInRow >= 6) {
+        endFrame();
+    }
+    return true;
+}
+
+void FrameDecoder::endFrame()
+{
+    frame.endSeconds = lastEnd / rateHz;
+    frame.wordsPerMinute = 1.2 * rateHz / unitSamples;
+    frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
+    lastWpm = frame.wordsPerMinute;
+    lastSnrDb = frame.snrDb2500;
+    const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
+                                        [](signed char d) { return d >= 0; }));
+    // Only a frame mostly heard tells the speed to look for next.
+    if (heard >= 36) {
+        lastUnitSamples = unitSamples;
+    }
+    state = State::Search;
+    cursor = std::int64_t(lastEnd) + 1;
+    lastFrameEnd = cursor;
+    // A start that led to no digit at all tells a reader nothing.
+    if (heard > 0 && frameHandler) {
+        frameHandler(frame);
+    }
+}

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ToneTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A tone is present when its summed power is this many times the median bin's: noise
+// alone reaches 3 in about one window in a thousand over the 700 bins searched, with
+// thirteen rows summed; the beacon at −16 dB in 2500 Hz keyed at 20 wpm reaches 6.
+constexpr float PresentRatio = 3.0f;
+// Once following a tone, a peak elsewhere takes over only when this much stronger, so a
+// neighbour that is briefly louder in a fade does not steal the decoder.
+constexpr float SwitchRatio = 1.5f;
+// How far a followed tone may move between rows and still be the same tone (Doppler
+// drift is below 25 Hz/s; rows are an eighth of a second apart at most).
+constexpr double FollowHz = 30;
+
+} // namespace
+
+ToneTracker::ToneTracker(int firstBin, double binHz, int rowsEachSide)
+    : lowBin(firstBin), hzPerBin(binHz), side(rowsEachSide)
+{
+}
+
+void ToneTracker::pushRow(std::span<const float> powers, double centreSample)
+{
+    rows.emplace_back(powers.begin(), powers.end());
+    centres.push_back(centreSample);
+    while (rows.size() > decided + std::size_t(side)) {
+        decide(decided);
+        ++decided;
+    }
+    while (decided > std::size_t(side)) {
+        rows.pop_front();
+        centres.pop_front();
+        --decided;
+    }
+}
+
+void ToneTracker::finish()
+{
+    while (decided < rows.size()) {
+        decide(decided);
+        ++decided;
+    }
+}
+
+void ToneTracker::decide(std::size_t index)
+{
+    const std::size_t first = index >= std::size_t(side) ? index - std::size_t(side) : 0;
+    const std::size_t last = std::min(rows.size() - 1, index + std::size_t(side));
+    const std::size_t bins = rows[index].size();
+    sum.assign(bins, 0.0f);
+    for (std::size_t r = first; r <= last; ++r) {
+        for (std::size_t b = 0; b < bins; ++b) {
+            sum[b] += rows[r][b];
+        }
+    }
+    // Adjacent bins summed: a tone between two bins counts whole.
+    std::vector<float> pair(bins, 0.0f);
+    for (std::size_t b = 0; b + 1 < bins; ++b) {
+        pair[b] = sum[b] + sum[b + 1];
+    }
+    std::vector<float> sorted(pair.begin(), pair.end() - 1);
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                     sorted.end());
+    const float median = std::max(sorted[sorted.size() / 2], 1e-30f);
+
+    auto binOf = [this](double hz) {
+        return hz / hzPerBin - lowBin;
+    };
+    auto bestIn = [&](double lowIndex, double highIndex) {
+        const std::size_t from = std::size_t(std::clamp(lowIndex, 0.0, double(bins - 2)));
+        const std::size_t to = std::size_t(std::clamp(highIndex, 0.0, double(bins - 2)));
+        std::size_t best = from;
+        for (std::size_t b = from; b <= to; ++b) {
+            if (pair[b] > pair[best]) {
+                best = b;
+            }
+        }
+        return best;
+    };
+    std::size_t best;
+    if (pinnedHz) {
+        best = bestIn(binOf(*pinnedHz - FollowHz), binOf(*pinnedHz + FollowHz));
+    } else {
+        best = bestIn(0, double(bins - 2));
+        if (lastPresent) {
+            const std::size_t near = bestIn(binOf(lastHz - FollowHz), binOf(lastHz + FollowHz));
+            if (pair[near] > median * PresentRatio && pair[best] < pair[near] * SwitchRatio) {
+                best = near;
+            }
+        }
+    }
+    // The peak's centre of power, over the bins above half its height: a drifting tone
+    // smears into a flat top several bins wide, where a parabola through the highest three
+    // bins lands anywhere on the top (4 Hz off at 20 Hz/s); the centre does not.
+    const std::size_t peak = sum[best + 1] > sum[best] ? best + 1 : best;
+    const float floor = median / 2; // a single bin's noise, about half of a pair's
+    const float half = floor + (sum[peak] - floor) / 2;
+    std::size_t low = peak;
+    while (low > 0 && sum[low - 1] > half && peak - low < 12) {
+        --low;
+    }
+    std::size_t high = peak;
+    while (high + 1 < bins && sum[high + 1] > half && high - peak < 12) {
+        ++high;
+    }
+    double weight = 0;
+    double moment = 0;
+    for (std::size_t b = (low > 0 ? low - 1 : low); b <= std::min(bins - 1, high + 1); ++b) {
+        const double w = std::max(0.0f, sum[b] - floor);
+        weight += w;
+        moment += w * double(b);
+    }
+    const double offset = weight > 0 ? moment / weight - double(peak) : 0.0;
+    const bool present = pair[best] > median * PresentRatio;
+    if (present || !lastPresent || pinnedHz) {
+        lastHz = (double(peak) + offset + lowBin) * hzPerBin;
+    }
+    lastPresent = present;
+    if (pointHandler) {
+        pointHandler({centres[index], lastHz, present});
+    }
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "loading/RecordingStart.h"
+
+#include "loading/TextBytes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+bool BeginsLikeRecording(QByteArrayView start)
+{
+    // FF FE is both the UTF-16 little-endian mark and a valid MPEG Layer I header: a log
+    // saved by a Windows editor must stay a log.
+    if (DetectByteOrderMark(start).length > 0) {
+        return false;
+    }
+    if (start.startsWith("RIFF") && start.size() >= 12 && start.sliced(8, 4) == "WAVE") {
+        return true;
+    }
+    for (const char* magic : {"RF64", "fLaC", "OggS", ".snd", "ID3"}) {
+        if (start.startsWith(magic)) {
+            return true;
+        }
+    }
+    // An MP3 without an ID3 tag begins with a frame's sync bits and its version and layer
+    // bits: MPEG-1 (FB, FA), MPEG-2 (F3, F2) or MPEG-2.5 (E3, E2), Layer III, with or
+    // without a checksum.
+    if (start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xFF) {
+        constexpr std::array<unsigned char, 6> layer3{0xFB, 0xFA, 0xF3, 0xF2, 0xE3, 0xE2};
+        for (const unsigned char second : layer3) {
+            if (static_cast<unsigned char>(start[1]) == second) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool IsRecordingFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false; // the loader then reports why it cannot be read
+    }
+    return BeginsLikeRecording(file.read(RecordingSignatureBytes));
+}
