@@ -7,10 +7,12 @@ set -euo pipefail
 purpose=${1:-run}
 # Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev fonts-liberation2 qt6-qpa-plugins)
+          libgl-dev fonts-liberation2 qt6-qpa-plugins qt6-multimedia-dev libpulse-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
-    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db) ;;
+    # Listening is tested against a sound server of the test's own, fed by paplay.
+    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db
+                     pulseaudio pulseaudio-utils) ;;
     bench) packages+=(libbenchmark-dev bc) ;;
     # CPack computes the dependencies with dpkg-shlibdeps, which needs file(1).
     package) packages+=(dpkg-dev file lintian) ;;

@@ -159,6 +159,12 @@ bool StartListening(ListenWindow& window)
     }
     const QString inputId = window.InputList->currentData().toString();
     const QString folder = ListenFolder(window.form.LastLoadedLog);
+    window.FramesHeard = 0;
+    window.FramesInPart = 0;
+    window.FramesLabel->setText(QStringLiteral("0"));
+    window.LogLines->clear();
+    window.Waterfall->Clear();
+    window.Waterfall->SetPinned(std::nullopt);
     QString error;
     if (!window.Session->Begin(folder, QDateTime::currentDateTimeUtc(), window.Source->RateHz(),
                                InputName(window, inputId), error)) {
@@ -167,12 +173,6 @@ bool StartListening(ListenWindow& window)
         return false;
     }
     const ListenFiles files = window.Session->Files();
-    window.FramesHeard = 0;
-    window.FramesInPart = 0;
-    window.FramesLabel->setText(QStringLiteral("0"));
-    window.LogLines->clear();
-    window.Waterfall->Clear();
-    window.Waterfall->SetPinned(std::nullopt);
     window.LogPath->setText(QDir::toNativeSeparators(files.logPath));
     if (!window.Source->Start(inputId, HandlersFor(window), error)) {
         window.Session->End();

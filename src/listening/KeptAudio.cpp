@@ -21,6 +21,7 @@ bool KeptAudio::Create(const QString& newPath, double rateHz, QString& error)
 {
     Close();
     path = newPath;
+    wroteSamples = false;
     // O_EXCL: libsndfile alone would truncate a file that is there.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -53,6 +54,7 @@ bool KeptAudio::Write(std::span<const float> monoSamples, QString& error)
         return false;
     }
     const auto count = static_cast<sf_count_t>(monoSamples.size());
+    wroteSamples = wroteSamples || count > 0;
     if (sf_writef_float(file, monoSamples.data(), count) != count) {
         error = QCoreApplication::translate("KeptAudio", "%1 could not be written: %2")
                     .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sf_strerror(file)));
@@ -66,5 +68,10 @@ void KeptAudio::Close()
     if (file != nullptr) {
         sf_close(file);
         file = nullptr;
+        // libsndfile writes a FLAC stream's header with its first samples: without them the
+        // file is empty, which no program reads as FLAC. There was nothing to keep.
+        if (!wroteSamples) {
+            QFile::remove(path);
+        }
     }
 }

@@ -19,10 +19,12 @@ public:
     bool Create(const QString& path, double rateHz, QString& error);
     bool Write(std::span<const float> monoSamples, QString& error);
     // Writes what libsndfile still holds and the stream's closing header: the file is whole.
+    // A file that got no samples is removed.
     void Close();
     bool IsOpen() const { return file != nullptr; }
 
 private:
     sf_private_tag* file = nullptr;
     QString path;
+    bool wroteSamples = false;
 };

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listening/RecordingSpectrum.h"
 
+#include "audio/AudioFileReader.h"
 #include "audio/BeaconDecoder.h"
 #include "listening/SpectrumColumns.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,19 +15,18 @@
 RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QString& error)
 {
     RecordingSpectrum whole;
-    SF_INFO info{};
-    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(
-        sf_open(QFile::encodeName(path).constData(), SFM_READ, &info), &sf_close);
-    if (!file) {
-        error = QString::fromUtf8(sf_strerror(nullptr));
+    AudioFileReader reader;
+    if (!reader.open(path)) {
+        error = reader.errorString();
         return whole;
     }
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0) {
-        error = QStringLiteral("no audio in it");
+    const double rateHz = reader.sampleRateHz();
+    if (reader.totalFrames() <= 0) {
+        error = QCoreApplication::translate("RecordingSpectrum", "%1 holds no audio")
+                    .arg(QDir::toNativeSeparators(path));
         return whole;
     }
-    const double rateHz = info.samplerate;
-    whole.totalSeconds = double(info.frames) / rateHz;
+    whole.totalSeconds = double(reader.totalFrames()) / rateHz;
     const double columnsTotal = std::max(1.0, whole.totalSeconds / SpectrumColumns::ColumnSeconds);
     whole.columnsDb.assign(static_cast<size_t>(columns), {});
 
@@ -50,25 +49,13 @@ RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QStrin
             }
         }
     };
-
-    constexpr sf_count_t BlockFrames = 8192;
-    std::vector<float> interleaved(static_cast<size_t>(BlockFrames * info.channels));
-    std::vector<float> mono(static_cast<size_t>(BlockFrames));
-    for (;;) {
-        const sf_count_t got = sf_readf_float(file.get(), interleaved.data(), BlockFrames);
-        if (got <= 0) {
-            break;
-        }
-        for (sf_count_t i = 0; i < got; ++i) {
-            float sum = 0;
-            for (int c = 0; c < info.channels; ++c) {
-                sum += interleaved[static_cast<size_t>(i * info.channels + c)];
-            }
-            mono[static_cast<size_t>(i)] = sum / float(info.channels);
-        }
-        const std::span<const float> block(mono.data(), static_cast<size_t>(got));
+    for (std::span<const float> block = reader.read(); !block.empty(); block = reader.read()) {
         decoder.push(block);
         spectra.Push(block, pool);
+    }
+    if (reader.readError()) {
+        error = reader.errorString();
+        return {};
     }
     decoder.finish();
     // Columns that got no spectrum (a recording shorter than the picture) stay dark.
