@@ -1,20 +1,84 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BeaconPipeline.h"
 
-BeaconPipeline::BeaconPipeline(double sampleRateHz) : rateHz(sampleRateHz) {}
+#include <algorithm>
 
-BeaconPipeline::~BeaconPipeline() = default;
+namespace {
+
+constexpr double LowestToneHz = 200;
+constexpr double HighestToneHz = 3000;
+// The tone track looks this many spectra (an eighth of a second apart) each way: long
+// enough to see the beacon at −16 dB, short enough for 20 Hz/s of drift.
+constexpr int TrackRowsEachSide = 6;
+// Tone points kept for the frames' notes: longer than the slowest frame.
+constexpr double ToneHistorySeconds = 400;
+
+} // namespace
+
+BeaconPipeline::BeaconPipeline(double sampleRateHz)
+    : rateHz(sampleRateHz), spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
+      tracker(spectrum.firstBin(), spectrum.binHz(), TrackRowsEachSide),
+      downconverter(sampleRateHz), decoder(downconverter.outputRateHz())
+{
+    spectrum.setRowHandler([this](std::span<const float> powers, double centreSample) {
+        tracker.pushRow(powers, centreSample);
+    });
+    tracker.setPointHandler([this](const ToneTracker::Point& point) {
+        downconverter.addTonePoint(point.centreSample, point.toneHz);
+        toneHistory.emplace_back(point.centreSample / rateHz, point.toneHz);
+        while (toneHistory.front().first < toneHistory.back().first - ToneHistorySeconds) {
+            toneHistory.pop_front();
+        }
+    });
+    downconverter.setSampleHandler(
+        [this](std::span<const std::complex<float>> samples) { decoder.push(samples); });
+    decoder.setFrameHandler([this](const HeardFrame& heard) {
+        HeardFrame frame = heard;
+        frame.toneHz = toneAtSeconds((frame.startSeconds + frame.endSeconds) / 2);
+        if (frameHandler) {
+            frameHandler(frame);
+        }
+    });
+}
 
 void BeaconPipeline::push(std::span<const float> monoSamples)
 {
+    if (finished) {
+        return;
+    }
     samplesPushed += std::int64_t(monoSamples.size());
+    downconverter.push(monoSamples);
+    spectrum.push(monoSamples);
+    downconverter.process(false);
 }
 
-void BeaconPipeline::finish() {}
+void BeaconPipeline::finish()
+{
+    if (finished) {
+        return;
+    }
+    finished = true;
+    tracker.finish();
+    downconverter.process(true);
+    decoder.finish();
+}
 
 BeaconDecoder::Status BeaconPipeline::status() const
 {
-    return {};
+    BeaconDecoder::Status status;
+    status.toneHz = tracker.currentToneHz();
+    status.wordsPerMinute = decoder.wordsPerMinute();
+    status.snrDb2500 = decoder.snrDb2500();
+    status.tracking = decoder.inFrame();
+    return status;
 }
 
-void BeaconPipeline::pinTone(std::optional<double>) {}
+double BeaconPipeline::toneAtSeconds(double seconds) const
+{
+    const auto after =
+        std::lower_bound(toneHistory.begin(), toneHistory.end(), std::make_pair(seconds, 0.0));
+    if (after == toneHistory.end()) {
+        return toneHistory.empty() ? 0 : toneHistory.back().second;
+    }
+    return after->second;
+}

@@ -2,14 +2,19 @@
 #pragma once
 
 #include "BeaconDecoder.h"
+#include "Downconverter.h"
+#include "FrameDecoder.h"
+#include "ToneSpectrum.h"
+#include "ToneTracker.h"
 
 #include <cstdint>
+#include <deque>
 
-// The stages of the decoder, wired one after the other.
+// The stages of the decoder, wired one after the other: spectra, the tone track, the
+// downconverter at the track's tone, and the frame grammar.
 class BeaconPipeline {
 public:
     explicit BeaconPipeline(double sampleRateHz);
-    ~BeaconPipeline();
 
     void setFrameHandler(std::function<void(const HeardFrame&)> handler)
     {
@@ -18,11 +23,19 @@ public:
     void push(std::span<const float> monoSamples);
     void finish();
     BeaconDecoder::Status status() const;
-    void pinTone(std::optional<double> toneHz);
+    void pinTone(std::optional<double> toneHz) { tracker.pinTone(toneHz); }
     double secondsPushed() const { return double(samplesPushed) / rateHz; }
 
 private:
+    double toneAtSeconds(double seconds) const;
+
     double rateHz;
     std::int64_t samplesPushed = 0;
+    ToneSpectrum spectrum;
+    ToneTracker tracker;
+    Downconverter downconverter;
+    FrameDecoder decoder;
+    std::deque<std::pair<double, double>> toneHistory; // (seconds, tone Hz)
+    bool finished = false;
     std::function<void(const HeardFrame&)> frameHandler;
 };

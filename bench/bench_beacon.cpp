@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// bench_beacon: keys synthetic frames, decodes them in memory and counts the frames right,
+// the frame lines wrong, and the comment-only frames.
+// Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [sweep] [others=N] [spread=F]
+//        [seconds=S] [noframes]
+
+#include "BeaconSynth.h"
+#include "audio/BeaconDecoder.h"
+#include "audio/BeaconLog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+int main(int argc, char* argv[])
+{
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [options]\n");
+        return 2;
+    }
+    BeaconSynthOptions options;
+    options.frames = std::atoi(argv[1]);
+    options.rateHz = std::atof(argv[2]);
+    options.wordsPerMinute = std::atof(argv[3]);
+    const std::string snr = argv[4];
+    if (snr != "none") {
+        options.snrDb2500 = std::atof(argv[4]);
+    }
+    options.seed = std::strtoull(argv[5], nullptr, 10);
+    bool verbose = false;
+    for (int i = 6; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "fading") {
+            options.fading = true;
+        } else if (a == "sweep") {
+            options.sweep = true;
+        } else if (a.rfind("others=", 0) == 0) {
+            options.otherStations = std::atoi(a.c_str() + 7);
+        } else if (a.rfind("spread=", 0) == 0) {
+            options.speedSpread = std::atof(a.c_str() + 7);
+        } else if (a.rfind("tone=", 0) == 0) {
+            options.toneHz = std::atof(a.c_str() + 5);
+        } else if (a.rfind("seconds=", 0) == 0) {
+            options.durationSeconds = std::atof(a.c_str() + 8);
+        } else if (a == "verbose") {
+            verbose = true;
+        }
+    }
+    BeaconSynth synth(options);
+    const auto& keyed = synth.frames();
+    BeaconDecoder decoder(options.rateHz);
+    int right = 0;
+    int wrong = 0;
+    int partial = 0;
+    std::vector<bool> found(keyed.size(), false);
+    decoder.setFrameHandler([&](const HeardFrame& frame) {
+        if (verbose) {
+            std::fputs(BeaconLogLines(frame).constData(), stdout);
+        }
+        if (!frame.isComplete()) {
+            ++partial;
+            return;
+        }
+        for (std::size_t k = 0; k < keyed.size(); ++k) {
+            if (std::abs(keyed[k].startSeconds - frame.startSeconds) < 2) {
+                bool same = true;
+                for (int g = 0; g < 24; ++g) {
+                    const int value = frame.digits[std::size_t(g * 3)] * 100 +
+                                      frame.digits[std::size_t(g * 3 + 1)] * 10 +
+                                      frame.digits[std::size_t(g * 3 + 2)];
+                    same = same && value == keyed[k].groups[std::size_t(g)];
+                }
+                if (same && !found[k]) {
+                    found[k] = true;
+                    ++right;
+                } else {
+                    ++wrong;
+                    std::fprintf(stderr, "WRONG frame at %.1f s\n", frame.startSeconds);
+                }
+                return;
+            }
+        }
+        ++wrong;
+        std::fprintf(stderr, "WRONG frame (none keyed) at %.1f s\n", frame.startSeconds);
+    });
+    std::vector<float> block(4096);
+    const std::clock_t start = std::clock();
+    double synthSeconds = 0;
+    for (;;) {
+        const std::clock_t s0 = std::clock();
+        const std::size_t count = synth.render(block);
+        synthSeconds += double(std::clock() - s0) / CLOCKS_PER_SEC;
+        if (count == 0) {
+            break;
+        }
+        decoder.push(std::span<const float>(block.data(), count));
+    }
+    decoder.finish();
+    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC - synthSeconds;
+    const double noise = synth.noiseSigma();
+    std::printf("frames %zu right %d wrong %d partial %d  (%.1f%%)  noise sigma %.5f  in-band "
+                "noise %.1f dBFS  audio %.0f s  decode cpu %.2f s\n",
+                keyed.size(), right, wrong, partial,
+                keyed.empty() ? 0.0 : 100.0 * right / double(keyed.size()), noise,
+                noise > 0 ? 10 * std::log10(noise * noise * 2500 / (options.rateHz / 2)) : -999.0,
+                synth.durationSeconds(), cpu);
+    return 0;
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Downconverter.h"
+
+#include <cmath>
+#include <numbers>
+
+Downconverter::Downconverter(double sampleRateHz)
+    : rateHz(sampleRateHz), block(std::max(1, int(std::lround(sampleRateHz / 400))))
+{
+}
+
+void Downconverter::push(std::span<const float> samples)
+{
+    raw.insert(raw.end(), samples.begin(), samples.end());
+}
+
+void Downconverter::addTonePoint(double centreSample, double toneHz)
+{
+    track.emplace_back(centreSample, toneHz);
+}
+
+double Downconverter::toneAt(double sample)
+{
+    while (track.size() > 2 && track[1].first <= sample) {
+        track.pop_front();
+    }
+    if (track.empty()) {
+        return 0;
+    }
+    if (track.size() == 1 || sample <= track[0].first) {
+        return track[0].second;
+    }
+    const auto& [s0, f0] = track[0];
+    const auto& [s1, f1] = track[1];
+    if (sample >= s1) {
+        return f1;
+    }
+    return f0 + (f1 - f0) * (sample - s0) / (s1 - s0);
+}
+
+void Downconverter::process(bool toEnd)
+{
+    const double known = track.empty() ? -1.0 : track.back().first;
+    out.clear();
+    while (raw.size() >= std::size_t(block)) {
+        const double centre = double(rawStart) + block / 2.0;
+        if (!toEnd && centre > known) {
+            break;
+        }
+        const double step = 2 * std::numbers::pi * toneAt(centre) / rateHz;
+        // A rotator stepped by complex multiplication: one cos and sin per block, the
+        // phase carried over exactly so the tone stays coherent from block to block.
+        std::complex<double> rotator = std::polar(1.0, -phase);
+        const std::complex<double> turn = std::polar(1.0, -step);
+        std::complex<double> sum = 0;
+        for (int i = 0; i < block; ++i) {
+            sum += double(raw[std::size_t(i)]) * rotator;
+            rotator *= turn;
+        }
+        phase = std::fmod(phase + step * block, 2 * std::numbers::pi);
+        out.emplace_back(sum / double(block));
+        raw.erase(raw.begin(), raw.begin() + block);
+        rawStart += block;
+    }
+    if (!out.empty() && sampleHandler) {
+        sampleHandler(out);
+    }
+}

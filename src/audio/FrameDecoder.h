@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "HeardFrame.h"
+#include "KeyingEvidence.h"
+
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+// The frame grammar over the downconverted audio: searches for "HI HI" and the first row
+// digit, then decides the 24 groups one after the other as their audio arrives, following
+// the keying's timing, and hands each frame on as it ends.
+class FrameDecoder {
+public:
+    explicit FrameDecoder(double sampleRateHz);
+    void setFrameHandler(std::function<void(const HeardFrame&)> handler)
+    {
+        frameHandler = std::move(handler);
+    }
+    void push(std::span<const std::complex<float>> samples);
+    void finish();
+
+    bool inFrame() const { return state == State::Frame; }
+    double wordsPerMinute() const { return lastWpm; }
+    double snrDb2500() const { return lastSnrDb; }
+
+private:
+    enum class State { Search, Frame };
+    void run(bool atEnd);
+    bool search(bool atEnd);
+    bool decideNextGroup(bool atEnd);
+    void endFrame();
+    std::vector<double> searchUnits() const;
+    double snrDb(double ditSnr, double unitSamples) const;
+
+    double rateHz;
+    KeyingEvidence evidence;
+    State state = State::Search;
+    std::int64_t cursor = 0; // where the search goes on
+    std::int64_t lastFrameEnd = -1;
+    double lastUnitSamples = 0;
+
+    // The frame being decided.
+    HeardFrame frame;
+    std::int64_t syncSample = 0;
+    int group = 0;
+    double groupStart = 0;
+    double unitSamples = 0;
+    double ditSnr = 1;
+    double snrSum = 0;
+    int rowsRight = 0;
+    int rowsWrongInRow = 0;
+    double lastEnd = 0;
+
+    double lastWpm = 0;
+    double lastSnrDb = 0;
+    std::function<void(const HeardFrame&)> frameHandler;
+};

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "KeyingEvidence.h"
+
+#include <array>
+#include <cstdint>
+
+// The soft decision of one three-digit group: every value 000–999 keyed from a start near
+// the expected one, followed by the word gap and the next group's row digit, scored by the
+// summed key-down evidence of all its elements; the best is the decision, and each digit's
+// margin is how much better the best is than the best value with another digit there.
+struct GroupDecision {
+    int value = 0;                   // 0–999
+    std::array<double, 3> margins{}; // in nats
+    std::array<bool, 3> present{};   // every element of the digit shows key down
+    int shiftSamples = 0;            // the best start, from the expected one
+    double snr = 0;                  // the decided elements' mean energy above the noise
+    int units = 0;                   // the group's length in dits
+};
+
+struct GroupQuestion {
+    double startSample = 0; // where the group's first element is expected
+    double unitSamples = 0; // one dit
+    int maxShiftSamples = 2;
+    double snr = 1;        // expected key-down energy per dit, over the noise
+    int nextRowDigit = -1; // the row digit keyed after the word gap, -1: none
+};
+
+// The samples after startSample the decision needs (the longest value, the word gap and the
+// next row digit).
+double GroupSpanSamples(const GroupQuestion& question);
+
+GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& question);

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+// Finds the beacon's tone in the short-time spectra and follows it. Each row's decision
+// looks at the rows a little before and after it (centred, so a steady drift causes no
+// lag), which delays the decision by that many rows.
+class ToneTracker {
+public:
+    struct Point {
+        double centreSample = 0;
+        double toneHz = 0;
+        bool present = false; // a tone stands clearly above the noise floor
+    };
+    using PointHandler = std::function<void(const Point&)>;
+
+    ToneTracker(int firstBin, double binHz, int rowsEachSide);
+    void setPointHandler(PointHandler handler) { pointHandler = std::move(handler); }
+    void pushRow(std::span<const float> powers, double centreSample);
+    void finish(); // decides the rows still waiting for later ones
+    void pinTone(std::optional<double> toneHz) { pinnedHz = toneHz; }
+    double currentToneHz() const { return lastHz; }
+    bool present() const { return lastPresent; }
+
+private:
+    void decide(std::size_t index);
+
+    int lowBin;
+    double hzPerBin;
+    int side;
+    std::deque<std::vector<float>> rows;
+    std::deque<double> centres;
+    std::size_t decided = 0; // rows decided among those kept
+    std::vector<float> sum;
+    std::optional<double> pinnedHz;
+    double lastHz = 0;
+    bool lastPresent = false;
+    PointHandler pointHandler;
+};

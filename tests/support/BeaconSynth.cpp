@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BeaconSynth.h"
+
+#include "audio/MorseCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double EdgeSeconds = 0.005;
+
+double Uniform(std::mt19937_64& random, double low, double high)
+{
+    return std::uniform_real_distribution<double>(low, high)(random);
+}
+
+int UniformInt(std::mt19937_64& random, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+double Edge(double x)
+{
+    if (x <= 0) {
+        return 0;
+    }
+    if (x >= 1) {
+        return 1;
+    }
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+}
+
+std::string GroupText(int group)
+{
+    std::string text = std::to_string(group);
+    return std::string(3 - std::min<std::size_t>(3, text.size()), '0') + text;
+}
+
+} // namespace
+
+std::string SynthFrame::line() const
+{
+    std::string text = "HI HI";
+    for (const int group : groups) {
+        text += ' ' + GroupText(group);
+    }
+    return text;
+}
+
+BeaconSynth::BeaconSynth(const BeaconSynthOptions& options)
+    : opts(options), noiseRandom(options.seed ^ 0x9e3779b97f4a7c15ULL)
+{
+    std::mt19937_64 random(opts.seed);
+    double endSeconds = opts.durationSeconds;
+    if (opts.frames > 0) {
+        keyBeacon(random);
+        endSeconds = std::max(endSeconds, keyedFrames.back().endSeconds + Uniform(random, 0.5, 2));
+    }
+    endSeconds = std::max(endSeconds, 0.1);
+    for (int k = 0; k < opts.otherStations; ++k) {
+        keyOtherStation(random, endSeconds);
+    }
+    total = std::int64_t(std::ceil(endSeconds * opts.rateHz));
+    if (opts.snrDb2500) {
+        // SNR = (A²/2) / (σ² · 2500 / (fs/2)).
+        const double snr = std::pow(10.0, *opts.snrDb2500 / 10);
+        sigma = std::sqrt(opts.amplitude * opts.amplitude / 2 / (snr * 2500 / (opts.rateHz / 2)));
+    }
+    if (opts.sweep && !keyedFrames.empty()) {
+        sweepCentreSeconds = double(total) / opts.rateHz / 2;
+    }
+}
+
+void BeaconSynth::keyBeacon(std::mt19937_64& random)
+{
+    Station beacon;
+    beacon.beacon = true;
+    beacon.amplitude = opts.amplitude;
+    beacon.phase = Uniform(random, 0, 2 * std::numbers::pi);
+    sweepBaseHz = opts.toneHz ? *opts.toneHz : Uniform(random, 800, 2000);
+    double start = opts.leadSeconds ? *opts.leadSeconds : Uniform(random, 0.5, 3);
+    for (int f = 0; f < opts.frames; ++f) {
+        SynthFrame frame;
+        if (std::size_t(f) < opts.groups.size()) {
+            frame.groups = opts.groups[std::size_t(f)];
+        } else {
+            for (int g = 0; g < 23; ++g) {
+                frame.groups[std::size_t(g)] = (g / 4 + 1) * 100 + UniformInt(random, 0, 99);
+            }
+            frame.groups[23] = UniformInt(random, 640, 659);
+        }
+        frame.wordsPerMinute =
+            opts.wordsPerMinute * (1 + Uniform(random, -opts.speedSpread, opts.speedSpread));
+        frame.toneHz = opts.toneHz ? *opts.toneHz : Uniform(random, opts.toneMinHz, opts.toneMaxHz);
+        const double unitSeconds = 1.2 / frame.wordsPerMinute;
+        frame.startSeconds = start;
+        std::vector<KeyDown> keying;
+        int unit = AppendKeying("HI HI", 0, keying);
+        std::vector<std::size_t> digitFirstElement;
+        for (int g = 0; g < 24; ++g) {
+            const std::string text = GroupText(frame.groups[std::size_t(g)]);
+            unit += WordGapUnits;
+            for (int d = 0; d < 3; ++d) {
+                digitFirstElement.push_back(keying.size());
+                unit = AppendKeying(text.substr(std::size_t(d), 1), unit, keying);
+                if (d < 2) {
+                    unit += LetterGapUnits;
+                }
+            }
+        }
+        digitFirstElement.push_back(keying.size());
+        std::vector<bool> muted(keying.size(), false);
+        for (const auto& [mutedFrame, digit] : opts.mutedDigits) {
+            if (mutedFrame == f && digit >= 0 && digit < 72) {
+                for (std::size_t e = digitFirstElement[std::size_t(digit)];
+                     e < digitFirstElement[std::size_t(digit) + 1]; ++e) {
+                    muted[e] = true;
+                }
+            }
+        }
+        for (std::size_t e = 0; e < keying.size(); ++e) {
+            if (!muted[e]) {
+                beacon.keyDown.push_back(
+                    {start + keying[e].startUnit * unitSeconds,
+                     start + (keying[e].startUnit + keying[e].lengthUnits) * unitSeconds});
+            }
+        }
+        frame.endSeconds = start + unit * unitSeconds;
+        beacon.frameStarts.push_back(
+            f == 0 ? 0.0 : frame.startSeconds - 0.5 * WordGapUnits * unitSeconds);
+        beacon.frameToneHz.push_back(frame.toneHz);
+        keyedFrames.push_back(frame);
+        // Frames follow each other after a word gap and a random pause of up to a second.
+        start = frame.endSeconds + WordGapUnits * unitSeconds + Uniform(random, 0, 1);
+    }
+    stations.push_back(std::move(beacon));
+}
+
+void BeaconSynth::keyOtherStation(std::mt19937_64& random, double endSeconds)
+{
+    static const char* const Words[] = {"HI HI", "CQ", "DE",  "TEST", "599", "5NN", "73", "TU",
+                                        "HI",    "R",  "QSL", "UR",   "RST", "BK",  "K",  "PSE"};
+    Station station;
+    station.toneHz = Uniform(random, opts.toneMinHz, opts.toneMaxHz);
+    station.amplitude = opts.amplitude * std::pow(10.0, Uniform(random, -10, 6) / 20);
+    station.phase = Uniform(random, 0, 2 * std::numbers::pi);
+    const double unitSeconds = 1.2 / Uniform(random, 12, 30);
+    std::string text;
+    while (text.size() < std::size_t(endSeconds / unitSeconds / 8) + 10) {
+        const int kind = UniformInt(random, 0, 3);
+        if (kind == 0) {
+            text += Words[UniformInt(random, 0, 15)];
+        } else if (kind == 1) {
+            // Groups that look like the beacon's: a row digit and two more.
+            text += GroupText(UniformInt(random, 1, 6) * 100 + UniformInt(random, 0, 99));
+        } else if (kind == 2) {
+            text += std::to_string(UniformInt(random, 0, 9999));
+        } else {
+            for (int k = UniformInt(random, 2, 5); k > 0; --k) {
+                text += char('A' + UniformInt(random, 0, 25));
+            }
+        }
+        text += ' ';
+    }
+    std::vector<KeyDown> keying;
+    AppendKeying(text, 0, keying);
+    const double start = Uniform(random, 0, 5);
+    for (const KeyDown& k : keying) {
+        const double s = start + k.startUnit * unitSeconds;
+        if (s + k.lengthUnits * unitSeconds > endSeconds) {
+            break;
+        }
+        station.keyDown.push_back({s, s + k.lengthUnits * unitSeconds});
+    }
+    stations.push_back(std::move(station));
+}
+
+double BeaconSynth::beaconToneHz(const Station& station, double t) const
+{
+    if (opts.sweep) {
+        return sweepBaseHz + 500 * std::tanh((t - sweepCentreSeconds) / 25);
+    }
+    const auto after = std::upper_bound(station.frameStarts.begin(), station.frameStarts.end(), t);
+    const std::size_t index = after == station.frameStarts.begin()
+                                  ? 0
+                                  : std::size_t(after - station.frameStarts.begin() - 1);
+    return station.frameToneHz[index];
+}
+
+std::size_t BeaconSynth::render(std::span<float> out)
+{
+    const std::size_t count =
+        std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), total - rendered));
+    const double dt = 1 / opts.rateHz;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = double(rendered + std::int64_t(i)) * dt;
+        double sample = sigma > 0 ? sigma * gauss(noiseRandom) : 0.0;
+        for (Station& station : stations) {
+            const double toneHz = station.beacon ? beaconToneHz(station, t) : station.toneHz;
+            station.phase += 2 * std::numbers::pi * toneHz * dt;
+            if (station.phase > 2 * std::numbers::pi) {
+                station.phase -= 2 * std::numbers::pi;
+            }
+            while (station.next < station.keyDown.size() &&
+                   station.keyDown[station.next].endSeconds + EdgeSeconds < t) {
+                ++station.next;
+            }
+            if (station.next == station.keyDown.size()) {
+                continue;
+            }
+            const Span& span = station.keyDown[station.next];
+            // The edges are centred on the element's nominal start and end.
+            const double envelope = Edge((t - span.startSeconds) / EdgeSeconds + 0.5) *
+                                    Edge((span.endSeconds - t) / EdgeSeconds + 0.5);
+            if (envelope <= 0) {
+                continue;
+            }
+            double gain = station.amplitude;
+            if (station.beacon && opts.fading) {
+                gain *= std::pow(10.0, (-5 + 5 * std::cos(2 * std::numbers::pi * t / 8)) / 20);
+            }
+            sample += gain * envelope * std::sin(station.phase);
+        }
+        out[i] = float(sample);
+    }
+    rendered += std::int64_t(count);
+    return count;
+}
+
+std::vector<float> BeaconSynth::renderAll()
+{
+    std::vector<float> samples(std::size_t(total - rendered));
+    render(samples);
+    return samples;
+}

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The beacon as a receiver hears it, made from known frames, for the decoder's tests and
+// benchmarks: each frame at its own speed (within a spread of the nominal) and tone, random
+// phase and start, 5 ms keying edges, optional fading and Doppler sweep, white noise at a
+// stated SNR in 2500 Hz, and other stations keying Morse near it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+struct BeaconSynthOptions {
+    double rateHz = 8000;
+    int frames = 2;
+    double wordsPerMinute = 20;
+    double speedSpread = 0.05; // each frame's speed uniform within ±this fraction
+    double toneMinHz = 300;    // each frame's tone uniform in [toneMinHz, toneMaxHz]
+    double toneMaxHz = 2500;
+    std::optional<double> toneHz;      // every frame at this tone
+    std::optional<double> snrDb2500;   // none: no noise at all
+    bool fading = false;               // gain dB = −5 + 5·cos(2πt / 8 s)
+    bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
+    int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
+    double durationSeconds = 0;        // at least this long (noise after the frames)
+    std::optional<double> leadSeconds; // silence before the first frame; none: random 0.5–3 s
+    double amplitude = 0.25;           // the beacon's unfaded tone amplitude (full scale 1)
+    std::vector<std::array<int, 24>> groups;      // the frames' groups; missing ones are random
+    std::vector<std::pair<int, int>> mutedDigits; // (frame, digit 0–71): keyed as silence
+    std::uint64_t seed = 1;
+};
+
+struct SynthFrame {
+    std::array<int, 24> groups{};
+    double startSeconds = 0; // the first element of "HI HI"
+    double endSeconds = 0;   // the end of its last digit
+    double wordsPerMinute = 0;
+    double toneHz = 0;
+    std::string line() const; // "HI HI 1nn … 6nn"
+};
+
+class BeaconSynth {
+public:
+    explicit BeaconSynth(const BeaconSynthOptions& options);
+
+    const std::vector<SynthFrame>& frames() const { return keyedFrames; }
+    std::int64_t totalSamples() const { return total; }
+    double durationSeconds() const { return double(total) / opts.rateHz; }
+    // The noise's standard deviation per sample, 0 without noise.
+    double noiseSigma() const { return sigma; }
+
+    // Writes the next samples into out; returns how many (0 at the end).
+    std::size_t render(std::span<float> out);
+    std::vector<float> renderAll();
+
+private:
+    struct Span {
+        double startSeconds;
+        double endSeconds;
+    };
+    struct Station {
+        std::vector<Span> keyDown;
+        std::vector<double> frameToneHz; // the beacon: per frame
+        std::vector<double> frameStarts; // the beacon: where each frame's tone begins
+        double toneHz = 0;
+        double amplitude = 0;
+        double phase = 0;
+        std::size_t next = 0; // first span not yet over
+        bool beacon = false;
+    };
+    void keyBeacon(std::mt19937_64& random);
+    void keyOtherStation(std::mt19937_64& random, double endSeconds);
+    double beaconToneHz(const Station& station, double t) const;
+
+    BeaconSynthOptions opts;
+    std::vector<SynthFrame> keyedFrames;
+    std::vector<Station> stations;
+    std::int64_t total = 0;
+    std::int64_t rendered = 0;
+    double sigma = 0;
+    double sweepCentreSeconds = 0;
+    double sweepBaseHz = 0;
+    std::mt19937_64 noiseRandom;
+    std::normal_distribution<double> gauss;
+};

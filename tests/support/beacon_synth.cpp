@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// beacon_synth: writes a recording of synthetic beacon frames for the tests and benchmarks,
+// and prints the frame lines it keyed.
+
+#include "BeaconSynth.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char Usage[] =
+    "Usage: beacon_synth [OPTION]... OUTPUT\n"
+    "Writes a recording of synthetic AO-7 beacon frames to OUTPUT, in the format its\n"
+    "extension names (.wav, .au, .flac, .ogg for Vorbis, .opus, .raw for 16-bit mono\n"
+    "samples), and prints the frame lines it keyed, one a line, on standard output.\n"
+    "\n"
+    "  --frames N      frames to key (default 2)\n"
+    "  --rate HZ       sample rate (default 8000)\n"
+    "  --wpm W         nominal speed; each frame within +-5% of it (default 20)\n"
+    "  --spread F      each frame's speed within +-F of the nominal (default 0.05)\n"
+    "  --tone HZ       every frame at this tone (default: each frame at random in 300-2500)\n"
+    "  --snr DB        white noise at this SNR in 2500 Hz (default: no noise)\n"
+    "  --fading        gain -5 + 5 cos(2 pi t / 8 s) dB\n"
+    "  --sweep         tone f0 + 500 tanh((t - T/2) / 25 s)\n"
+    "  --others N      N other stations keying Morse (with HI HI and numbers)\n"
+    "  --seconds S     make the recording at least S seconds long\n"
+    "  --lead S        S seconds before the first frame (default: random 0.5-3)\n"
+    "  --mute F:D      key digit D (0-71) of frame F (from 0) as silence\n"
+    "  --channels N    channels, each with the same audio (default 1)\n"
+    "  --seed N        random seed (default 1)\n"
+    "  --help          show this help\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "beacon_synth: %s\n", message.c_str());
+    return 2;
+}
+
+int FormatFor(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    if (extension == "wav") {
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    }
+    if (extension == "au") {
+        return SF_FORMAT_AU | SF_FORMAT_PCM_16;
+    }
+    if (extension == "flac") {
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    }
+    if (extension == "ogg") {
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    }
+    if (extension == "opus") {
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    }
+    if (extension == "raw") {
+        return SF_FORMAT_RAW | SF_FORMAT_PCM_16;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    BeaconSynthOptions options;
+    int channels = 1;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&]() -> const char* {
+            return i + 1 < argc ? argv[++i] : nullptr;
+        };
+        const char* v = nullptr;
+        if (argument == "--help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (argument == "--fading") {
+            options.fading = true;
+        } else if (argument == "--sweep") {
+            options.sweep = true;
+        } else if (argument.rfind("--", 0) == 0) {
+            v = value();
+            if (v == nullptr) {
+                return Fail(argument + " needs a value");
+            }
+            const double number = std::atof(v);
+            if (argument == "--frames") {
+                options.frames = int(number);
+            } else if (argument == "--rate") {
+                options.rateHz = number;
+            } else if (argument == "--wpm") {
+                options.wordsPerMinute = number;
+            } else if (argument == "--spread") {
+                options.speedSpread = number;
+            } else if (argument == "--tone") {
+                options.toneHz = number;
+            } else if (argument == "--snr") {
+                options.snrDb2500 = number;
+            } else if (argument == "--others") {
+                options.otherStations = int(number);
+            } else if (argument == "--seconds") {
+                options.durationSeconds = number;
+            } else if (argument == "--lead") {
+                options.leadSeconds = number;
+            } else if (argument == "--channels") {
+                channels = int(number);
+            } else if (argument == "--seed") {
+                options.seed = std::strtoull(v, nullptr, 10);
+            } else if (argument == "--mute") {
+                int frame = 0;
+                int digit = 0;
+                if (std::sscanf(v, "%d:%d", &frame, &digit) != 2) {
+                    return Fail("--mute needs FRAME:DIGIT");
+                }
+                options.mutedDigits.emplace_back(frame, digit);
+            } else {
+                return Fail("unknown option " + argument + " (try --help)");
+            }
+        } else {
+            output = argument;
+        }
+    }
+    const int format = FormatFor(output);
+    if (output.empty() || format == 0 || channels < 1 || options.rateHz < 1000) {
+        return Fail("give OUTPUT with a known extension, and sensible values (try --help)");
+    }
+    BeaconSynth synth(options);
+    SF_INFO info{};
+    info.samplerate = int(options.rateHz);
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(output.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        std::fprintf(stderr, "beacon_synth: cannot write %s: %s\n", output.c_str(),
+                     sf_strerror(nullptr));
+        return 1;
+    }
+    std::vector<float> block(8192);
+    std::vector<float> interleaved;
+    for (;;) {
+        const std::size_t count = synth.render(block);
+        if (count == 0) {
+            break;
+        }
+        interleaved.resize(count * std::size_t(channels));
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                interleaved[i * std::size_t(channels) + std::size_t(c)] = block[i];
+            }
+        }
+        if (sf_writef_float(file, interleaved.data(), sf_count_t(count)) != sf_count_t(count)) {
+            std::fprintf(stderr, "beacon_synth: cannot write %s: %s\n", output.c_str(),
+                         sf_strerror(file));
+            sf_close(file);
+            return 1;
+        }
+    }
+    if (sf_close(file) != 0) {
+        std::fprintf(stderr, "beacon_synth: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    for (const SynthFrame& frame : synth.frames()) {
+        std::printf("%s\n", frame.line().c_str());
+    }
+    return 0;
+}
