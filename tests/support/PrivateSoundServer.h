@@ -111,7 +111,10 @@ public:
     {
         auto player = std::make_unique<QProcess>();
         player->setProcessEnvironment(Environment());
-        player->start(u"paplay"_qs, {u"--device=beacon"_qs, path});
+        // A player that asks for a short latency, as an SDR program does: without it the
+        // null sink renders in blocks of up to two seconds, and its monitor hears that late.
+        // Not much shorter: on a busy machine the player then runs dry, and the keying breaks.
+        player->start(u"paplay"_qs, {u"--device=beacon"_qs, u"--latency-msec=200"_qs, path});
         return player;
     }
 
