@@ -275,23 +275,17 @@ void OnSpectrum(ListenWindow& window, const QList<float>& levelsDb, float peakDb
 void OnDecoderStatus(ListenWindow& window, double toneHz, double wordsPerMinute, double snrDb2500,
                      bool tracking)
 {
-    // The tone is known from the spectrum before a frame is found in it; speed and SNR only
-    // while a frame is being decoded.
     const std::optional<double> pinned = window.Waterfall->PinnedTone();
-    const bool toneKnown = toneHz > 0;
-    window.Waterfall->SetTone(toneKnown ? std::optional(toneHz) : std::nullopt);
-    if (toneKnown) {
+    window.Waterfall->SetTone(tracking ? std::optional(toneHz) : std::nullopt);
+    if (tracking) {
         window.ToneLabel->setText(pinned ? ListenWindow::tr("%1 Hz (chosen)").arg(toneHz, 0, 'f', 0)
                                          : ListenWindow::tr("%1 Hz").arg(toneHz, 0, 'f', 0));
+        window.SpeedLabel->setText(ListenWindow::tr("%1 wpm").arg(wordsPerMinute, 0, 'f', 1));
+        window.SnrLabel->setText(ListenWindow::tr("%1 dB").arg(snrDb2500, 0, 'f', 1));
     } else {
         window.ToneLabel->setText(pinned
                                       ? ListenWindow::tr("%1 Hz (chosen)").arg(*pinned, 0, 'f', 0)
                                       : ListenWindow::tr("searching"));
-    }
-    if (tracking) {
-        window.SpeedLabel->setText(ListenWindow::tr("%1 wpm").arg(wordsPerMinute, 0, 'f', 1));
-        window.SnrLabel->setText(ListenWindow::tr("%1 dB").arg(snrDb2500, 0, 'f', 1));
-    } else {
         window.SpeedLabel->setText(QStringLiteral("–"));
         window.SnrLabel->setText(QStringLiteral("–"));
     }

@@ -223,7 +223,8 @@ void WaterfallView::paintEvent(QPaintEvent*)
         const QPoint end = PointOf(mark.endSeconds, mark.toneHz);
         const QColor colour = mark.complete ? CompleteFrameColour : PartFrameColour;
         painter.setPen(QPen(colour, 2));
-        const int y = start.y() - 14;
+        // Above the trace and its halo, clear of the tone's own label below the line.
+        const int y = start.y() - 22;
         painter.drawLine(start.x(), y, end.x(), y);
         painter.drawLine(start.x(), y, start.x(), y + 8);
         painter.drawLine(end.x(), y, end.x(), y + 8);
@@ -242,6 +243,6 @@ void WaterfallView::paintEvent(QPaintEvent*)
         painter.setPen(colour);
         const QString label = pinnedHz ? tr("%1 Hz chosen").arg(*followed, 0, 'f', 0)
                                        : tr("%1 Hz").arg(*followed, 0, 'f', 0);
-        painter.drawText(area.left() + 4, y - 3, label);
+        painter.drawText(area.left() + 4, y + metrics.ascent() + 3, label);
     }
 }
