@@ -15,6 +15,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 class PrivateSoundServer {
 public:
     explicit PrivateSoundServer(const QString& serverFolder) : folder(serverFolder) {}
@@ -36,8 +39,12 @@ public:
         QDir().mkpath(folder);
         server = std::make_unique<QProcess>();
         server->setProcessEnvironment(Environment());
-        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its output goes to a file: a server holding the test's own output open would keep
+        // CTest waiting for the end of it.
         server->setStandardOutputFile(QProcess::nullDevice());
+        server->setStandardErrorFile(QDir(folder).filePath(u"server.log"_qs));
+        // A test that crashes takes its server with it.
+        server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         server->start(u"pulseaudio"_qs,
                       {u"--daemonize=no"_qs, u"--system=false"_qs, u"-n"_qs,
                        u"--exit-idle-time=-1"_qs, u"--use-pid-file=false"_qs,
