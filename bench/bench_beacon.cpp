@@ -8,6 +8,8 @@
 #include "audio/BeaconDecoder.h"
 #include "audio/BeaconLog.h"
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,8 @@ int main(int argc, char* argv[])
     }
     options.seed = std::strtoull(argv[5], nullptr, 10);
     bool verbose = false;
+    std::string wavPath;
+    std::string keyedPath;
     for (int i = 6; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "fading") {
@@ -44,6 +48,10 @@ int main(int argc, char* argv[])
             options.toneHz = std::atof(a.c_str() + 5);
         } else if (a.rfind("seconds=", 0) == 0) {
             options.durationSeconds = std::atof(a.c_str() + 8);
+        } else if (a.rfind("wav=", 0) == 0) {
+            wavPath = a.substr(4);
+        } else if (a.rfind("keyed=", 0) == 0) {
+            keyedPath = a.substr(6);
         } else if (a == "verbose") {
             verbose = true;
         }
@@ -51,13 +59,39 @@ int main(int argc, char* argv[])
     BeaconSynth synth(options);
     const auto& keyed = synth.frames();
     BeaconDecoder decoder(options.rateHz);
+    if (verbose) {
+        for (const SynthFrame& f : keyed) {
+            std::printf("keyed %.2f s %.1f wpm %.0f Hz %s\n", f.startSeconds, f.wordsPerMinute,
+                        f.toneHz, f.line().c_str());
+        }
+    }
     int right = 0;
     int wrong = 0;
     int partial = 0;
+    long heardDigits = 0;
+    long wrongDigits = 0;
     std::vector<bool> found(keyed.size(), false);
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
             std::fputs(BeaconLogLines(frame).constData(), stdout);
+        }
+        for (std::size_t k = 0; k < keyed.size(); ++k) {
+            if (std::abs(keyed[k].startSeconds - frame.startSeconds) < 2) {
+                for (int d = 0; d < 72; ++d) {
+                    const int group = keyed[k].groups[std::size_t(d / 3)];
+                    const int truth = d % 3 == 0   ? group / 100
+                                      : d % 3 == 1 ? group / 10 % 10
+                                                   : group % 10;
+                    const int heard = frame.digits[std::size_t(d)];
+                    heardDigits += heard >= 0 ? 1 : 0;
+                    wrongDigits += heard >= 0 && heard != truth ? 1 : 0;
+                    if (heard >= 0 && heard != truth) {
+                        std::fprintf(stderr, "wrong digit %d at %.1f s: %s\n  %s", d,
+                                     frame.startSeconds, keyed[k].line().c_str(),
+                                     BeaconLogLines(frame).constData());
+                    }
+                }
+            }
         }
         if (!frame.isComplete()) {
             ++partial;
@@ -85,9 +119,29 @@ int main(int argc, char* argv[])
         ++wrong;
         std::fprintf(stderr, "WRONG frame (none keyed) at %.1f s\n", frame.startSeconds);
     });
+    SNDFILE* wav = nullptr;
+    if (!wavPath.empty()) {
+        SF_INFO info{};
+        info.samplerate = int(options.rateHz);
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        wav = sf_open(wavPath.c_str(), SFM_WRITE, &info);
+        if (wav == nullptr) {
+            std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
+            return 1;
+        }
+    }
+    if (!keyedPath.empty()) {
+        std::FILE* out = std::fopen(keyedPath.c_str(), "w");
+        for (const SynthFrame& f : keyed) {
+            std::fprintf(out, "%s\n", f.line().c_str());
+        }
+        std::fclose(out);
+    }
     std::vector<float> block(4096);
     const std::clock_t start = std::clock();
     double synthSeconds = 0;
+    double decodeSeconds = 0;
     for (;;) {
         const std::clock_t s0 = std::clock();
         const std::size_t count = synth.render(block);
@@ -95,11 +149,22 @@ int main(int argc, char* argv[])
         if (count == 0) {
             break;
         }
+        if (wav != nullptr) {
+            sf_write_float(wav, block.data(), sf_count_t(count));
+        }
+        const std::clock_t d0 = std::clock();
         decoder.push(std::span<const float>(block.data(), count));
+        decodeSeconds += double(std::clock() - d0) / CLOCKS_PER_SEC;
     }
     decoder.finish();
-    const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC - synthSeconds;
+    if (wav != nullptr) {
+        sf_close(wav);
+    }
+    (void)start;
+    (void)synthSeconds;
+    const double cpu = decodeSeconds;
     const double noise = synth.noiseSigma();
+    std::printf("digits heard %ld wrong %ld\n", heardDigits, wrongDigits);
     std::printf("frames %zu right %d wrong %d partial %d  (%.1f%%)  noise sigma %.5f  in-band "
                 "noise %.1f dBFS  audio %.0f s  decode cpu %.2f s\n",
                 keyed.size(), right, wrong, partial,

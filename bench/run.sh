@@ -3,7 +3,8 @@
 # Builds the benchmarks in a release build and prints each figure:
 #  - frame scanner throughput, and allocations per noise line;
 #  - File, Open of a 100 MB log (time, peak memory) and one keystroke in a 1 MB input box;
-#  - kelvory-csv on the 100 MB log beside wc -l on the same file.
+#  - kelvory-csv on the 100 MB log beside wc -l on the same file;
+#  - the beacon decoder's depth, speed and memory beside multimon-ng's (bench/beacon.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh bench
@@ -40,3 +41,7 @@ csv_time=$(best build/bench/tools/kelvory-csv "$log")
 # The aim: kelvory-csv LOG takes at most 3 times as long as wc -l LOG.
 printf 'wc -l: %.3f s   kelvory-csv: %.3f s   kelvory-csv takes %.2f times as long as wc -l\n' \
     "$wc_time" "$csv_time" "$(echo "$csv_time / $wc_time" | bc -l)"
+
+echo "== beacon decoder beside multimon-ng"
+cmake --build build/bench -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target beacon_synth kelvory-listen
+bash bench/beacon.sh build/bench

@@ -7,13 +7,17 @@ set -euo pipefail
 purpose=${1:-run}
 # Qt Charts' CMake package needs Qt OpenGL's, which its package does not pull in.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev fonts-liberation2 qt6-qpa-plugins qt6-multimedia-dev libpulse-dev)
+          libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev
+          qt6-multimedia-dev libpulse-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
+    # sox writes the recordings of the formats libsndfile cannot write (MP3).
     # Listening is tested against a sound server of the test's own, fed by paplay.
-    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db
+    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db sox libsox-fmt-mp3
                      pulseaudio pulseaudio-utils) ;;
-    bench) packages+=(libbenchmark-dev bc) ;;
+    # The beacon benchmark sets a general CW decoder (multimon-ng, behind a sox band-pass)
+    # beside Kelvory's.
+    bench) packages+=(libbenchmark-dev bc multimon-ng sox) ;;
     # CPack computes the dependencies with dpkg-shlibdeps, which needs file(1).
     package) packages+=(dpkg-dev file lintian) ;;
 esac

@@ -10,14 +10,17 @@
 
 namespace {
 
-constexpr double MinWpm = 7.5;
-constexpr double MaxWpm = 31;
-// A start is taken when the pattern stands this many noise deviations out.
-// TODO(measure): noise alone and other stations' "HI HI".
+// 8 to 30 wpm, and the speed of a frame may be off its nominal by several percent.
+constexpr double MinWpm = 7;
+constexpr double MaxWpm = 33;
+// A start is taken when the pattern stands this many noise deviations out (and its gaps
+// are quiet); the rows of the first four groups then confirm it or send the search on.
 constexpr double SyncScore = 7;
 // A digit is heard with confidence when the best value beats every value with another digit
 // there by this many nats of evidence.
-constexpr double DigitMargin = 10;
+// Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
+// 7 leaves a margin for audio less kind than the synthesiser's.
+constexpr double DigitMargin = 7;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
@@ -90,27 +93,30 @@ bool FrameDecoder::search(bool atEnd)
     const std::vector<double> units = searchUnits();
     const double span = SyncSpanUnits() * units.back() + units.back() + 2;
     const std::int64_t chunk = std::int64_t(2 * rateHz);
-    const std::int64_t lastStart = evidence.end() - std::int64_t(span);
+    const std::int64_t lastSearchStart = evidence.end() - std::int64_t(span);
     cursor = std::max(cursor, evidence.begin());
-    if (lastStart < cursor + (atEnd ? 0 : chunk)) {
+    if (lastSearchStart < cursor + (atEnd ? 0 : chunk)) {
         return false;
     }
-    const std::int64_t to = std::min(lastStart, cursor + chunk);
+    const std::int64_t to = std::min(lastSearchStart, cursor + chunk);
     SyncMatch best = FindSync(evidence, cursor, to, units);
-    if (best.score < SyncScore) {
+    if (best.score < SyncScore || !best.gapsQuiet) {
         cursor = to + 1;
         return true;
     }
     // The best start may lie a little later, in data the chunk did not reach.
     const std::int64_t further =
-        std::min(lastStart, best.startSample + std::int64_t(20 * best.unitSamples));
+        std::min(lastSearchStart, best.startSample + std::int64_t(20 * best.unitSamples));
     if (further > to) {
         const SyncMatch later = FindSync(evidence, to + 1, further, units);
         if (later.score > best.score) {
             best = later;
         }
     }
-    best = RefineSync(evidence, best);
+    if (!best.gapsQuiet) {
+        cursor = to + 1;
+        return true;
+    }
     state = State::Frame;
     frame = HeardFrame{};
     frame.digits.fill(-1);
@@ -122,6 +128,8 @@ bool FrameDecoder::search(bool atEnd)
     snrSum = 0;
     rowsRight = 0;
     rowsWrongInRow = 0;
+    onTrack = true;
+    startAlternatives.clear();
     lastEnd = groupStart;
     frame.startSeconds = double(syncSample) / rateHz;
     return true;
@@ -135,6 +143,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.maxShiftSamples = std::max(2, int(unitSamples / 5));
     question.snr = ditSnr;
     question.nextRowDigit = group < 23 ? RowOf(group + 1) : -1;
+    question.marginNats = DigitMargin;
     if (double(evidence.end()) < groupStart + GroupSpanSamples(question)) {
         if (!atEnd) {
             return false;
@@ -145,23 +154,62 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
             return false;
         }
     }
-    GroupDecision decision = DecideGroup(evidence, question);
-    // The signal fades: decide again at the strength this group shows.
-    if (decision.snr > 0.3 && std::abs(std::log(decision.snr / ditSnr)) > 0.5) {
-        question.snr = decision.snr;
-        decision = DecideGroup(evidence, question);
+    auto decide = [&](GroupQuestion asked) {
+        GroupDecision decision = DecideGroup(evidence, asked);
+        // The signal fades: decide again at the strength this group shows.
+        if (decision.snr > 0.3 && std::abs(std::log(decision.snr / ditSnr)) > 0.5) {
+            asked.snr = decision.snr;
+            decision = DecideGroup(evidence, asked);
+        }
+        return decision;
+    };
+    GroupDecision decision = decide(question);
+    // When the last group's length was in doubt, this group may start at any of its
+    // plausible lengths: the best start wins, and the start is sure only when it wins by
+    // the margin (then the doubt about the last group's length is settled too).
+    bool startSure = true;
+    for (const int units : startAlternatives) {
+        GroupQuestion other = question;
+        other.startSample = lastStart + (units + WordGapUnits) * unitSamples;
+        GroupDecision alternative = decide(other);
+        if (std::abs(alternative.score - decision.score) < DigitMargin) {
+            startSure = false;
+        }
+        if (alternative.score > decision.score) {
+            const double beaten = decision.score;
+            decision = alternative;
+            question = other;
+            groupStart = other.startSample;
+            for (double& margin : decision.margins) {
+                margin = std::min(margin, decision.score - beaten);
+            }
+        } else {
+            for (double& margin : decision.margins) {
+                margin = std::min(margin, decision.score - alternative.score);
+            }
+        }
     }
+    onTrack = onTrack && startSure;
     ditSnr = std::clamp(decision.snr, 0.3, 1e5);
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
-    const bool rowRight =
-        digits[0] == RowOf(group) && decision.margins[0] >= DigitMargin && decision.present[0];
+    const bool rowRight = digits[0] == RowOf(group) && decision.margins[0] >= DigitMargin &&
+                          decision.present[0] && decision.gapsQuiet;
     for (int position = 0; position < 3; ++position) {
         const bool sure = decision.margins[std::size_t(position)] >= DigitMargin &&
-                          decision.present[std::size_t(position)] && (position > 0 || rowRight);
+                          decision.present[std::size_t(position)] && rowRight && onTrack;
         frame.digits[std::size_t(group * 3 + position)] =
             sure ? static_cast<signed char>(digits[position]) : -1;
+    }
+    // Once a group's length is in doubt, so is where the next one starts: a decoder one
+    // group off reads a neighbour's value under the same row digit. No later digit of the
+    // frame is taken then.
+    onTrack = onTrack && rowRight;
+    startAlternatives.clear();
+    if (decision.lengthMargin < DigitMargin) {
+        startAlternatives.assign(decision.plausibleUnits.begin() + 1,
+                                 decision.plausibleUnits.end());
     }
     rowsRight += rowRight ? 1 : 0;
     rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
@@ -169,6 +217,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     // Follow the keying's timing: the best start moves the group, and a part of the move
     // goes into the dit length, as the drift of a clock slightly off.
     groupStart += decision.shiftSamples;
+    lastStart = groupStart;
     unitSamples += 0.25 * decision.shiftSamples / std::max(1, decision.units + WordGapUnits);
     lastEnd = groupStart + decision.units * unitSamples;
     groupStart = lastEnd + WordGapUnits * unitSamples;
@@ -193,11 +242,17 @@ void FrameDecoder::endFrame()
     frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
     lastWpm = frame.wordsPerMinute;
     lastSnrDb = frame.snrDb2500;
-    lastUnitSamples = unitSamples;
+    const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
+                                        [](signed char d) { return d >= 0; }));
+    // Only a frame mostly heard tells the speed to look for next.
+    if (heard >= 36) {
+        lastUnitSamples = unitSamples;
+    }
     state = State::Search;
     cursor = std::int64_t(lastEnd) + 1;
     lastFrameEnd = cursor;
-    if (frameHandler) {
+    // A start that led to no digit at all tells a reader nothing.
+    if (heard > 0 && frameHandler) {
         frameHandler(frame);
     }
 }

@@ -53,6 +53,9 @@ private:
     double snrSum = 0;
     int rowsRight = 0;
     int rowsWrongInRow = 0;
+    bool onTrack = true;
+    double lastStart = 0;               // where the last group began
+    std::vector<int> startAlternatives; // other plausible lengths of the last group, in dits
     double lastEnd = 0;
 
     double lastWpm = 0;

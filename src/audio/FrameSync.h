@@ -15,6 +15,9 @@ struct SyncMatch {
     std::int64_t startSample = 0;
     double unitSamples = 0;
     double snr = 0; // key-down energy per dit over the noise
+    // Its key-up dits hold no more than noise: a match a few dits off the keying, or on
+    // other keying, has key down in them.
+    bool gapsQuiet = false;
 };
 
 // Dits from "HI HI"'s first element to the end of the first group's row digit.
@@ -24,8 +27,7 @@ int SyncToFirstGroupUnits();
 
 SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples);
 
-// The best match with a start in [from, to] stepping by a quarter dit, over the given dit
-// lengths.
+// The best match with a start in [from, to] over the given dit lengths (refined).
 SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
                    std::span<const double> unitSamples);
 

@@ -110,10 +110,31 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     const int chosen = int(std::max_element(best.begin(), best.end()) - best.begin());
+    auto lengthOf = [&shapes](int v) {
+        return shapes[std::size_t(v / 100)].units + shapes[std::size_t(v / 10 % 10)].units +
+               shapes[std::size_t(v % 10)].units;
+    };
     GroupDecision decision;
     decision.value = chosen;
     decision.shiftSamples = bestShift[std::size_t(chosen)] - question.maxShiftSamples;
     const int digits[3] = {chosen / 100, chosen / 10 % 10, chosen % 10};
+    double otherLength = -std::numeric_limits<double>::infinity();
+    for (int v = 0; v < 1000; ++v) {
+        if (lengthOf(v) != lengthOf(chosen)) {
+            otherLength = std::max(otherLength, best[std::size_t(v)]);
+        }
+    }
+    decision.lengthMargin = best[std::size_t(chosen)] - otherLength;
+    decision.score = best[std::size_t(chosen)];
+    decision.plausibleUnits.push_back(lengthOf(chosen) + 2 * LetterGapUnits);
+    for (int v = 0; v < 1000; ++v) {
+        const int units = lengthOf(v) + 2 * LetterGapUnits;
+        if (best[std::size_t(v)] >= decision.score - question.marginNats &&
+            std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
+                decision.plausibleUnits.end()) {
+            decision.plausibleUnits.push_back(units);
+        }
+    }
     for (int position = 0; position < 3; ++position) {
         double rival = -std::numeric_limits<double>::infinity();
         for (int v = 0; v < 1000; ++v) {
@@ -124,8 +145,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         decision.margins[std::size_t(position)] = best[std::size_t(chosen)] - rival;
     }
-    // The decided elements: each must look more like key down than key up on its own, so a
-    // digit lost in a fade or under a burst is never filled in by its neighbours' timing.
+    // The decided digits: each must look more like key down than key up where its elements
+    // are, so a digit lost in a fade or under a burst is never filled in by its neighbours'
+    // timing. (Each element on its own would be too strict: at −10 dB, 20 wpm, one dit in
+    // fifty looks like key up.)
     const int s = bestShift[std::size_t(chosen)];
     const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
     const double* energies = &energy[std::size_t(s * SpanUnits)];
@@ -135,21 +158,56 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     int onSlots = 0;
     for (int position = 0; position < 3; ++position) {
         const DigitShape& shape = shapes[std::size_t(digits[position])];
-        bool allPresent = true;
+        bool seen = true;
+        double sum = 0;
         for (const KeyDown& element : shape.elements) {
-            double sum = 0;
             for (int k = 0; k < element.lengthUnits; ++k) {
-                sum += slots[offset + element.startUnit + k];
-                onEnergy += energies[offset + element.startUnit + k];
+                const int slot = offset + element.startUnit + k;
+                sum += slots[slot];
+                onEnergy += energies[slot];
                 ++onSlots;
-                allPresent = allPresent && !slotUnseen[offset + element.startUnit + k];
+                seen = seen && !slotUnseen[slot];
             }
-            allPresent = allPresent && sum > 0;
         }
-        decision.present[std::size_t(position)] = allPresent;
+        decision.present[std::size_t(position)] = seen && sum > 0;
         offset += shape.units + (position < 2 ? LetterGapUnits : 0);
     }
     decision.units = offset;
+    std::vector<bool> keyDown(std::size_t(offset + WordGapUnits), false);
+    for (int position = 0, start = 0; position < 3; ++position) {
+        const DigitShape& shape = shapes[std::size_t(digits[position])];
+        for (const KeyDown& element : shape.elements) {
+            for (int k = 0; k < element.lengthUnits; ++k) {
+                keyDown[std::size_t(start + element.startUnit + k)] = true;
+            }
+        }
+        start += shape.units + LetterGapUnits;
+    }
+    const double onMean = onEnergy / std::max(1, onSlots);
+    // The mean energy of the key-up dits in [from, to): 1 for noise alone.
+    auto gapMean = [&](int from, int to) {
+        double sum = 0;
+        int count = 0;
+        for (int u = from; u < to; ++u) {
+            if (!keyDown[std::size_t(u)] && !slotUnseen[u]) {
+                sum += energies[u];
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 1.0;
+    };
+    // All gaps together (20-odd dits: noise gives 1 within 0.25), and each letter gap and
+    // the word gap alone (3 and 7 dits), so that a decision a dit or a whole digit off the
+    // keying, which puts key down into some gap, is caught.
+    const double above = onMean - 1;
+    bool quiet = gapMean(0, offset + WordGapUnits) - 1 < 0.25 * above &&
+                 gapMean(offset, offset + WordGapUnits) - 1 < 0.4 * above;
+    for (int position = 0, start = 0; position < 2; ++position) {
+        start += shapes[std::size_t(digits[position])].units;
+        quiet = quiet && gapMean(start, start + LetterGapUnits) - 1 < 0.5 * above;
+        start += LetterGapUnits;
+    }
+    decision.gapsQuiet = quiet;
     decision.snr = std::max(0.0, onEnergy / std::max(1, onSlots) - 1);
     return decision;
 }

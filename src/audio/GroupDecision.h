@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The soft decision of one three-digit group: every value 000–999 keyed from a start near
 // the expected one, followed by the word gap and the next group's row digit, scored by the
@@ -14,17 +15,28 @@ struct GroupDecision {
     int value = 0;                   // 0–999
     std::array<double, 3> margins{}; // in nats
     std::array<bool, 3> present{};   // every element of the digit shows key down
-    int shiftSamples = 0;            // the best start, from the expected one
-    double snr = 0;                  // the decided elements' mean energy above the noise
-    int units = 0;                   // the group's length in dits
+    // How much better the best value is than the best value of another length: the next
+    // group's start is sure only when this is large.
+    double lengthMargin = 0;
+    // The lengths (in dits) of the values within marginNats of the best, the best's first.
+    std::vector<int> plausibleUnits;
+    double score = 0;     // the best value's evidence
+    int shiftSamples = 0; // the best start, from the expected one
+    double snr = 0;       // the decided elements' mean energy above the noise
+    // The gaps of the decided value (and the word gap after it) hold no more than noise:
+    // a decision made a few dits off the keying still finds a best value, but its gaps
+    // then hold key down.
+    bool gapsQuiet = false;
+    int units = 0; // the group's length in dits
 };
 
 struct GroupQuestion {
     double startSample = 0; // where the group's first element is expected
     double unitSamples = 0; // one dit
     int maxShiftSamples = 2;
-    double snr = 1;        // expected key-down energy per dit, over the noise
-    int nextRowDigit = -1; // the row digit keyed after the word gap, -1: none
+    double snr = 1;         // expected key-down energy per dit, over the noise
+    int nextRowDigit = -1;  // the row digit keyed after the word gap, -1: none
+    double marginNats = 10; // what counts as a plausible rival
 };
 
 // The samples after startSample the decision needs (the longest value, the word gap and the

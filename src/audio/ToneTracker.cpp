@@ -12,7 +12,7 @@ namespace {
 constexpr float PresentRatio = 3.0f;
 // Once following a tone, a peak elsewhere takes over only when this much stronger, so a
 // neighbour that is briefly louder in a fade does not steal the decoder.
-constexpr float SwitchRatio = 2.5f;
+constexpr float SwitchRatio = 1.5f;
 // How far a followed tone may move between rows and still be the same tone (Doppler
 // drift is below 25 Hz/s; rows are an eighth of a second apart at most).
 constexpr double FollowHz = 30;
@@ -94,18 +94,28 @@ void ToneTracker::decide(std::size_t index)
             }
         }
     }
-    // The peak between the two bins of the best pair, by the parabola through three bins.
-    std::size_t peak = sum[best + 1] > sum[best] ? best + 1 : best;
-    double offset = 0;
-    if (peak > 0 && peak + 1 < bins) {
-        const double a = std::log(std::max(sum[peak - 1], 1e-30f));
-        const double b = std::log(std::max(sum[peak], 1e-30f));
-        const double c = std::log(std::max(sum[peak + 1], 1e-30f));
-        const double denominator = a - 2 * b + c;
-        if (denominator < 0) {
-            offset = std::clamp(0.5 * (a - c) / denominator, -0.5, 0.5);
-        }
+    // The peak's centre of power, over the bins above half its height: a drifting tone
+    // smears into a flat top several bins wide, where a parabola through the highest three
+    // bins lands anywhere on the top (4 Hz off at 20 Hz/s); the centre does not.
+    const std::size_t peak = sum[best + 1] > sum[best] ? best + 1 : best;
+    const float floor = median / 2; // a single bin's noise, about half of a pair's
+    const float half = floor + (sum[peak] - floor) / 2;
+    std::size_t low = peak;
+    while (low > 0 && sum[low - 1] > half && peak - low < 12) {
+        --low;
     }
+    std::size_t high = peak;
+    while (high + 1 < bins && sum[high + 1] > half && high - peak < 12) {
+        ++high;
+    }
+    double weight = 0;
+    double moment = 0;
+    for (std::size_t b = (low > 0 ? low - 1 : low); b <= std::min(bins - 1, high + 1); ++b) {
+        const double w = std::max(0.0f, sum[b] - floor);
+        weight += w;
+        moment += w * double(b);
+    }
+    const double offset = weight > 0 ? moment / weight - double(peak) : 0.0;
     const bool present = pair[best] > median * PresentRatio;
     if (present || !lastPresent || pinnedHz) {
         lastHz = (double(peak) + offset + lowBin) * hzPerBin;

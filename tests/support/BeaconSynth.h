@@ -28,7 +28,9 @@ struct BeaconSynthOptions {
     int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
     double durationSeconds = 0;        // at least this long (noise after the frames)
     std::optional<double> leadSeconds; // silence before the first frame; none: random 0.5–3 s
-    double amplitude = 0.25;           // the beacon's unfaded tone amplitude (full scale 1)
+    // The beacon's unfaded tone amplitude (full scale 1): low enough that noise at −16 dB
+    // in 2500 Hz at 48 kHz (σ = 0.28) is seldom clipped in a 16-bit recording.
+    double amplitude = 0.02;
     std::vector<std::array<int, 24>> groups;      // the frames' groups; missing ones are random
     std::vector<std::pair<int, int>> mutedDigits; // (frame, digit 0–71): keyed as silence
     std::uint64_t seed = 1;

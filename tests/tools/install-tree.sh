@@ -20,6 +20,7 @@ check "cmake --install succeeds" test $? -eq 0
 cat >"$scratch/expected" <<'TREE'
 bin/kelvory
 bin/kelvory-csv
+bin/kelvory-listen
 share/applications/org.kelvory.Kelvory.desktop
 share/doc/kelvory/changelog.gz
 share/doc/kelvory/copyright
@@ -29,13 +30,14 @@ share/icons/hicolor/48x48/apps/org.kelvory.Kelvory.png
 share/icons/hicolor/64x64/apps/org.kelvory.Kelvory.png
 share/icons/hicolor/scalable/apps/org.kelvory.Kelvory.svg
 share/man/man1/kelvory-csv.1.gz
+share/man/man1/kelvory-listen.1.gz
 share/man/man1/kelvory.1.gz
 share/metainfo/org.kelvory.Kelvory.metainfo.xml
 TREE
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/actual"
 check "the installed tree" diff -u "$scratch/expected" "$scratch/actual"
 
-for program in kelvory kelvory-csv; do
+for program in kelvory kelvory-csv kelvory-listen; do
     check "$program is executable" test -x "$prefix/bin/$program"
 done
 
@@ -64,7 +66,7 @@ check "appstreamcli validate passes" test $? -eq 0
 check "the metadata launches the menu entry" \
     grep -q '<launchable type="desktop-id">org.kelvory.Kelvory.desktop</launchable>' "$metainfo"
 
-for page in kelvory kelvory-csv; do
+for page in kelvory kelvory-csv kelvory-listen; do
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" \
         >"$scratch/$page.txt" 2>"$scratch/$page.err"
     check "man renders $page(1)" test $? -eq 0
@@ -76,6 +78,10 @@ check "the changelog is gzip data" gzip -t "$prefix/share/doc/kelvory/changelog.
 "$prefix/bin/kelvory-csv" --version >"$scratch/version" 2>&1
 check "the installed kelvory-csv runs" test $? -eq 0
 check "the installed kelvory-csv tells its version" grep -q '^kelvory-csv [0-9]' "$scratch/version"
+"$prefix/bin/kelvory-listen" --version >"$scratch/listen-version" 2>&1
+check "the installed kelvory-listen runs" test $? -eq 0
+check "the installed kelvory-listen tells its version" \
+    grep -q '^kelvory-listen [0-9]' "$scratch/listen-version"
 
 if [ "$failed" -ne 0 ]; then
     for log in "$scratch"/*.log "$scratch"/*.err; do

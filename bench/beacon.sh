@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The beacon decoder's figures on synthetic passes, beside a general CW decoder
+# (multimon-ng behind a 100 Hz sox band-pass at the true tone, its text read by
+# kelvory-csv --join -). Usage: beacon.sh BUILD-DIR
+# FRAMES (default 200) sets the frames per figure; SWEEP_FRAMES (default 3000) the frames
+# of the no-wrong-frame sweep; SEED (default: from the clock) the first seed.
+set -euo pipefail
+build=$1
+bench=$build/bench/bench_beacon
+listen=$build/tools/kelvory-listen
+csv=$build/tools/kelvory-csv
+frames=${FRAMES:-200}
+sweep_frames=${SWEEP_FRAMES:-3000}
+seed=${SEED:-$(date +%s)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo "seeds from $seed; $frames frames a figure"
+
+# Rows of kelvory-csv's table for the frame lines of a file (the header left out).
+table_rows() { "$csv" --join - <"$1" | tail -n +2 | sort; }
+
+# The general decoder on a WAV whose every frame is at tone Hz: frames right and wrong.
+multimon() { # wav tone keyed-lines
+    local wav=$1 tone=$2 keyed=$3
+    sox "$wav" -t raw -r 22050 -e signed -b 16 -c 1 - sinc "$((tone - 50))-$((tone + 50))" 2>/dev/null |
+        multimon-ng -q -t raw -a MORSE_CW - 2>/dev/null >"$work/mm.txt" || true
+    table_rows "$keyed" >"$work/truth.rows"
+    table_rows "$work/mm.txt" >"$work/mm.rows"
+    local right wrong
+    right=$(comm -12 "$work/truth.rows" "$work/mm.rows" | wc -l)
+    wrong=$(comm -13 "$work/truth.rows" "$work/mm.rows" | wc -l)
+    echo "multimon-ng: right $right wrong $wrong"
+}
+
+# One figure: Kelvory on audio with a new tone for each frame, then both decoders on
+# audio at one tone (the general decoder needs its band-pass at the tone).
+figure() { # title rate wpm snr options...
+    local title=$1 rate=$2 wpm=$3 snr=$4
+    shift 4
+    seed=$((seed + 1))
+    echo "== $title (rate $rate Hz, $wpm wpm, SNR $snr dB in 2500 Hz, seed $seed)"
+    printf 'Kelvory, tone per frame: '
+    "$bench" "$frames" "$rate" "$wpm" "$snr" "$seed" "$@" | tail -n 1
+    printf 'Kelvory, 800 Hz:         '
+    "$bench" "$frames" "$rate" "$wpm" "$snr" "$seed" tone=800 "$@" wav="$work/f.wav" \
+        keyed="$work/keyed.txt" | tail -n 1
+    multimon "$work/f.wav" 800 "$work/keyed.txt"
+}
+
+figure "-10 dB, 20 wpm" 8000 20 -10
+figure "-10 dB, 20 wpm at 48 kHz" 48000 20 -10
+figure "-13 dB, 10 wpm" 8000 10 -13
+figure "-6 dB, fading and sweep" 8000 20 -6 fading sweep
+figure "+5 dB, 20 wpm" 8000 20 5
+
+echo "== clean recordings: speeds, tones (300-2500 Hz per frame), rates, formats"
+for wpm in 8 12 20 30; do
+    for rate in 8000 48000; do
+        seed=$((seed + 1))
+        printf '%2s wpm %5s Hz seed %s: ' "$wpm" "$rate" "$seed"
+        "$bench" 10 "$rate" "$wpm" none "$seed" | tail -n 1
+    done
+done
+for format in wav flac ogg opus mp3; do
+    seed=$((seed + 1))
+    synth_out=$work/clean.$format
+    if [ "$format" = mp3 ]; then
+        "$build/tests/support/beacon_synth" --frames 5 --wpm 20 --seed "$seed" "$work/clean.wav" >"$work/keyed.txt"
+        sox "$work/clean.wav" "$synth_out"
+    else
+        "$build/tests/support/beacon_synth" --frames 5 --wpm 20 --seed "$seed" --channels 2 \
+            "$synth_out" >"$work/keyed.txt"
+    fi
+    "$listen" "$synth_out" | grep '^HI HI' >"$work/heard.txt" || true
+    printf '%-5s seed %s: %s of %s frames right\n' "$format" "$seed" \
+        "$(grep -cxFf "$work/keyed.txt" "$work/heard.txt" || true)" "$(wc -l <"$work/keyed.txt")"
+done
+
+echo "== no wrong frame line: SNR sweep -16 ... 0 dB, $sweep_frames frames"
+per_step=$((sweep_frames / 17 + 1))
+total_wrong=0
+total_right=0
+for snr in $(seq -16 0); do
+    seed=$((seed + 1))
+    line=$("$bench" "$per_step" 8000 20 "$snr" "$seed" 2>/dev/null | tail -n 1)
+    wrong=$(echo "$line" | awk '{print $6}')
+    right=$(echo "$line" | awk '{print $4}')
+    total_wrong=$((total_wrong + wrong))
+    total_right=$((total_right + right))
+    printf '%4s dB seed %s: %s\n' "$snr" "$seed" "$line"
+done
+echo "sweep: $((per_step * 17)) frames, $total_right right, $total_wrong frame lines wrong"
+
+echo "== an hour of noise with four other stations keying HI HI and numbers"
+seed=$((seed + 1))
+"$bench" 0 8000 20 0 "$seed" others=4 seconds=3600 | tail -n 1
+
+echo "== speed and memory: an hour of 8 kHz mono 16-bit WAV (45 frames at 20 wpm, -10 dB)"
+seed=$((seed + 1))
+"$build/tests/support/beacon_synth" --frames 45 --wpm 20 --tone 800 --snr -10 --seed "$seed" \
+    --seconds 3600 "$work/hour.wav" >/dev/null
+cat "$work/hour.wav" >/dev/null
+/usr/bin/time -f '%U %S %M' -o "$work/t" "$listen" "$work/hour.wav" >/dev/null
+read -r user sys rss <"$work/t"
+echo "kelvory-listen: $user s user CPU, $sys s system, peak memory $((rss / 1024)) MB"
+/usr/bin/time -f '%U %S' -o "$work/t" bash -c "sox '$work/hour.wav' -t raw -r 22050 -e signed -b 16 \
+    -c 1 - sinc 750-850 2>/dev/null | multimon-ng -q -t raw -a MORSE_CW - >/dev/null 2>&1" || true
+read -r user sys <"$work/t"
+echo "multimon-ng with its band-pass (sox and multimon-ng): $user s user CPU, $sys s system"
+for rate in 48000; do
+    "$build/tests/support/beacon_synth" --frames 45 --wpm 20 --tone 800 --snr -10 --seed "$seed" \
+        --rate $rate --seconds 3600 "$work/hour48.wav" >/dev/null
+    /usr/bin/time -f '%U %S %M' -o "$work/t" "$listen" "$work/hour48.wav" >/dev/null
+    read -r user sys rss <"$work/t"
+    echo "kelvory-listen at $rate Hz: $user s user CPU, peak memory $((rss / 1024)) MB"
+    rm -f "$work/hour48.wav"
+done
+"$build/tests/support/beacon_synth" --frames 180 --wpm 20 --tone 800 --snr -10 --seed "$seed" \
+    --seconds 14400 "$work/four.wav" >/dev/null
+/usr/bin/time -f '%U %S %M' -o "$work/t" "$listen" "$work/four.wav" >/dev/null
+read -r user sys rss <"$work/t"
+echo "four hours: $user s user CPU, peak memory $((rss / 1024)) MB"

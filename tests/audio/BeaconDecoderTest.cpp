@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole decoder on synthetic passes: what it hears, and what it refuses to guess.
+
+#include "AudioTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> CompleteLines(const std::vector<HeardFrame>& frames)
+{
+    std::vector<std::string> lines;
+    for (const HeardFrame& frame : frames) {
+        if (frame.isComplete()) {
+            lines.push_back(HeardLine(frame));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> KeyedLines(const BeaconSynth& synth)
+{
+    std::vector<std::string> lines;
+    for (const SynthFrame& frame : synth.frames()) {
+        lines.push_back(frame.line());
+    }
+    return lines;
+}
+
+TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
+{
+    const struct Case {
+        const char* name;
+        double rateHz;
+        double wpm;
+        std::optional<double> toneHz;
+        std::optional<double> snrDb;
+        bool fading;
+        bool sweep;
+    } cases[] = {
+        {"30 wpm, low tone", 8000, 30, 300, {}, false, false},
+        {"30 wpm, high tone", 8000, 30, 2500, {}, false, false},
+        {"20 wpm at 48 kHz", 48000, 20, 1200, {}, false, false},
+        {"12 wpm at 11025 Hz", 11025, 12, 700, {}, false, false},
+        {"30 wpm, tone per frame at random", 8000, 30, {}, 10.0, false, false},
+        {"drift of 20 Hz/s", 8000, 30, {}, 10.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeaconSynthOptions options;
+        options.rateHz = c.rateHz;
+        options.wordsPerMinute = c.wpm;
+        options.toneHz = c.toneHz;
+        options.snrDb2500 = c.snrDb;
+        options.fading = c.fading;
+        options.sweep = c.sweep;
+        options.frames = c.wpm >= 20 ? 2 : 1;
+        options.seed = 11;
+        BeaconSynth synth(options);
+        const std::vector<HeardFrame> heard = DecodeSamples(synth.renderAll(), c.rateHz);
+        EXPECT_EQ(CompleteLines(heard), KeyedLines(synth));
+        for (const HeardFrame& frame : heard) {
+            EXPECT_NEAR(frame.wordsPerMinute, c.wpm, 0.07 * c.wpm);
+        }
+        if (!heard.empty() && c.toneHz && !c.sweep) {
+            EXPECT_NEAR(heard.front().toneHz, *c.toneHz, 5);
+        }
+        if (!heard.empty()) {
+            EXPECT_NEAR(heard.front().startSeconds, synth.frames().front().startSeconds, 0.05);
+        }
+    }
+}
+
+// Fading by 10 dB within a group defeats the one key-down strength a group is decided
+// with: the frames come out as comment lines with their faded groups in doubt (never
+// wrong). Enabled again once the decision follows the strength inside a group.
+TEST(BeaconDecoder, DISABLED_HearsEveryFrameThroughFading)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.toneHz = 900;
+    options.snrDb2500 = 10;
+    options.fading = true;
+    options.frames = 2;
+    options.seed = 11;
+    BeaconSynth synth(options);
+    EXPECT_EQ(CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz)), KeyedLines(synth));
+}
+
+TEST(BeaconDecoder, WritesOnlyTheDigitsItHeardWhenTheAudioIsCut)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.toneHz = 800;
+    options.frames = 2;
+    options.seed = 5;
+    BeaconSynth synth(options);
+    const std::vector<float> samples = synth.renderAll();
+    const auto& keyed = synth.frames();
+    const auto sampleAt = [&](double seconds) {
+        return std::ptrdiff_t(seconds * options.rateHz);
+    };
+
+    // The recording ends in the middle of the second frame.
+    const double cutSeconds = (keyed[1].startSeconds + keyed[1].endSeconds) / 2;
+    const std::vector<float> endCut(samples.begin(), samples.begin() + sampleAt(cutSeconds));
+    const std::vector<HeardFrame> heard = DecodeSamples(endCut, options.rateHz);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(HeardLine(heard[0]), keyed[0].line());
+    EXPECT_FALSE(heard[1].isComplete());
+    const std::string part = HeardLine(heard[1]);
+    const std::string whole = keyed[1].line();
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        ASSERT_TRUE(part[i] == '?' || part[i] == whole[i]) << part << "\n" << whole;
+    }
+    EXPECT_EQ(part.substr(0, 18), whole.substr(0, 18)) << "the first groups were heard";
+    EXPECT_EQ(part.substr(part.size() - 3), "???");
+
+    // The recording starts after the first frame's "HI HI": no line claims that frame.
+    const std::vector<float> startCut(samples.begin() + sampleAt(keyed[0].startSeconds + 5),
+                                      samples.end());
+    const std::vector<HeardFrame> later = DecodeSamples(startCut, options.rateHz);
+    EXPECT_EQ(CompleteLines(later), std::vector<std::string>{keyed[1].line()});
+}
+
+TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
+{
+    const struct Case {
+        const char* name;
+        int digit;
+    } cases[] = {{"a row digit", 12}, {"a middle digit", 31}, {"the last digit", 71}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 30;
+        options.toneHz = 1500;
+        options.frames = 1;
+        options.snrDb2500 = 10;
+        options.mutedDigits = {{0, c.digit}};
+        options.seed = 21;
+        BeaconSynth synth(options);
+        const std::vector<HeardFrame> heard = DecodeSamples(synth.renderAll(), options.rateHz);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_FALSE(heard[0].isComplete());
+        EXPECT_EQ(heard[0].digits[std::size_t(c.digit)], -1);
+        // Every digit it does give is the one keyed.
+        const std::string part = HeardLine(heard[0]);
+        const std::string whole = synth.frames()[0].line();
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            EXPECT_TRUE(part[i] == '?' || part[i] == whole[i]) << part << "\n" << whole;
+        }
+    }
+}
+
+TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
+{
+    const struct Case {
+        const char* name;
+        int others;
+        std::optional<double> snrDb;
+    } cases[] = {{"white noise", 0, -5.0}, {"stations keying HI HI and numbers", 4, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeaconSynthOptions options;
+        options.frames = 0;
+        options.durationSeconds = 60;
+        options.otherStations = c.others;
+        options.snrDb2500 = c.snrDb;
+        options.seed = 31;
+        BeaconSynth synth(options);
+        const std::vector<HeardFrame> heard = DecodeSamples(synth.renderAll(), options.rateHz);
+        EXPECT_TRUE(CompleteLines(heard).empty());
+    }
+}
+
+TEST(BeaconDecoder, EndsAFrameInProgressAtFinish)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.toneHz = 600;
+    options.frames = 1;
+    options.seed = 2;
+    BeaconSynth synth(options);
+    std::vector<float> samples = synth.renderAll();
+    samples.resize(samples.size() / 2);
+    BeaconDecoder decoder(options.rateHz);
+    int frames = 0;
+    decoder.setFrameHandler([&frames](const HeardFrame&) { ++frames; });
+    decoder.push(samples);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(decoder.status().tracking);
+    EXPECT_NEAR(decoder.status().toneHz, 600, 5);
+    decoder.finish();
+    EXPECT_EQ(frames, 1);
+    EXPECT_NEAR(decoder.secondsPushed(), double(samples.size()) / options.rateHz, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The soft decision of a group, on downconverted keying made here with a known answer.
+
+#include "audio/GroupDecision.h"
+#include "audio/MorseCode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double UnitSamples = 24; // 20 wpm at 400 samples a second
+
+// Downconverted samples of text keyed from sample 100 (amplitude 1, a dit of UnitSamples),
+// in complex noise that gives a dit an energy snr times that of the noise.
+KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed)
+{
+    std::vector<KeyDown> keying;
+    const int units = AppendKeying(text, 0, keying);
+    std::vector<std::complex<float>> samples(std::size_t(100 + (units + 30) * UnitSamples));
+    const double sigma = std::sqrt(UnitSamples / snr / 2);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, sigma);
+    for (auto& z : samples) {
+        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
+    }
+    const std::complex<float> carrier = std::polar(1.0f, 0.7f);
+    for (const KeyDown& element : keying) {
+        for (int i = int(element.startUnit * UnitSamples);
+             i < int((element.startUnit + element.lengthUnits) * UnitSamples); ++i) {
+            samples[std::size_t(100 + i)] += carrier;
+        }
+    }
+    KeyingEvidence evidence;
+    evidence.push(samples);
+    return evidence;
+}
+
+GroupQuestion Question(int nextRow)
+{
+    GroupQuestion question;
+    question.startSample = 100;
+    question.unitSamples = UnitSamples;
+    question.maxShiftSamples = 4;
+    question.snr = 10;
+    question.nextRowDigit = nextRow;
+    return question;
+}
+
+TEST(GroupDecision, DecidesEachDigitInEachPlace)
+{
+    for (int digit = 0; digit <= 9; ++digit) {
+        const struct Case {
+            std::string group;
+        } cases[] = {{"1" + std::to_string(digit) + "0"},
+                     {"40" + std::to_string(digit)},
+                     {std::to_string(digit) + "55"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.group);
+            // 14 dB in a dit is about −8 dB in 2500 Hz at 20 wpm.
+            const KeyingEvidence evidence = Keyed(c.group + " 2", 25, unsigned(digit) * 7 + 1);
+            const GroupDecision decision = DecideGroup(evidence, Question(2));
+            EXPECT_EQ(decision.value, std::stoi(c.group));
+            for (const double margin : decision.margins) {
+                EXPECT_GT(margin, 7);
+            }
+            EXPECT_TRUE(decision.gapsQuiet);
+            EXPECT_EQ(decision.shiftSamples, 0);
+            // The noise level comes from the quietest quarter of the samples, which key down
+            // raises a little: the estimate runs low by up to 3 dB.
+            EXPECT_GT(decision.snr, 12);
+            EXPECT_LT(decision.snr, 30);
+        }
+    }
+}
+
+TEST(GroupDecision, FindsTheGroupNearItsExpectedStart)
+{
+    const KeyingEvidence evidence = Keyed("318 4", 16, 5);
+    for (const int offset : {-3, 3}) {
+        GroupQuestion question = Question(4);
+        question.startSample += offset;
+        const GroupDecision decision = DecideGroup(evidence, question);
+        EXPECT_EQ(decision.value, 318);
+        EXPECT_EQ(decision.shiftSamples, -offset);
+    }
+}
+
+TEST(GroupDecision, DoesNotClaimWhatIsNotThere)
+{
+    const struct Case {
+        const char* name;
+        std::string keyed;
+        int doubtfulDigit;
+    } cases[] = {
+        {"a digit lost in a fade",
+         "1 "
+         "  7 2",
+         1}, // keyed as "1", gap, "7": the middle is silent
+        {"noise only", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyingEvidence evidence = Keyed(c.keyed, 16, 9);
+        const GroupDecision decision = DecideGroup(evidence, Question(2));
+        if (c.doubtfulDigit >= 0) {
+            EXPECT_FALSE(decision.present[std::size_t(c.doubtfulDigit)] &&
+                         decision.margins[std::size_t(c.doubtfulDigit)] > 7 && decision.gapsQuiet);
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_FALSE(decision.present[std::size_t(k)] &&
+                             decision.margins[std::size_t(k)] > 7);
+            }
+        }
+    }
+}
+
+} // namespace
