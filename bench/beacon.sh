@@ -23,8 +23,14 @@ table_rows() { "$csv" --join - <"$1" | tail -n +2 | sort; }
 # The general decoder on a WAV whose every frame is at tone Hz: frames right and wrong.
 multimon() { # wav tone keyed-lines
     local wav=$1 tone=$2 keyed=$3
-    sox "$wav" -t raw -r 22050 -e signed -b 16 -c 1 - sinc "$((tone - 50))-$((tone + 50))" 2>/dev/null |
-        multimon-ng -q -t raw -a MORSE_CW - 2>/dev/null >"$work/mm.txt" || true
+    # The synthesiser keys the beacon well below full scale (so noise is not clipped);
+    # multimon-ng hears nothing that faint, so the level is set as a receiver's operator
+    # would (peaks at -3 dBFS) before the band-pass.
+    sox "$wav" "$work/level.wav" gain -n -3
+    sox "$work/level.wav" -t raw -r 22050 -e signed -b 16 -c 1 - sinc "$((tone - 50))-$((tone + 50))" \
+        2>/dev/null | multimon-ng -q -t raw -a MORSE_CW - 2>/dev/null |
+        # multimon-ng writes running text: each "HI HI" on a line of its own.
+        sed 's/HI HI/\nHI HI/g' >"$work/mm.txt" || true
     table_rows "$keyed" >"$work/truth.rows"
     table_rows "$work/mm.txt" >"$work/mm.rows"
     local right wrong
@@ -104,7 +110,8 @@ cat "$work/hour.wav" >/dev/null
 /usr/bin/time -f '%U %S %M' -o "$work/t" "$listen" "$work/hour.wav" >/dev/null
 read -r user sys rss <"$work/t"
 echo "kelvory-listen: $user s user CPU, $sys s system, peak memory $((rss / 1024)) MB"
-/usr/bin/time -f '%U %S' -o "$work/t" bash -c "sox '$work/hour.wav' -t raw -r 22050 -e signed -b 16 \
+sox "$work/hour.wav" "$work/level.wav" gain -n -3
+/usr/bin/time -f '%U %S' -o "$work/t" bash -c "sox '$work/level.wav' -t raw -r 22050 -e signed -b 16 \
     -c 1 - sinc 750-850 2>/dev/null | multimon-ng -q -t raw -a MORSE_CW - >/dev/null 2>&1" || true
 read -r user sys <"$work/t"
 echo "multimon-ng with its band-pass (sox and multimon-ng): $user s user CPU, $sys s system"

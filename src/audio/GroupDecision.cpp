@@ -10,9 +10,12 @@
 
 namespace {
 
-// The longest group (000) is 3·19 + 2·3 dits, then the word gap and the longest row digit.
+// The longest group (000) is 3·19 + 2·3 dits, then the word gap and the next row digit;
+// a digit's score is taken at every offset up to the next row digit's latest start, so
+// the slots reach a whole digit (19 dits at most) past that.
 constexpr int MaxGroupUnits = 3 * 19 + 2 * LetterGapUnits;
-constexpr int SpanUnits = MaxGroupUnits + WordGapUnits + 17;
+constexpr int Offsets = MaxGroupUnits + WordGapUnits + 1;
+constexpr int SpanUnits = Offsets + 19;
 
 struct DigitShape {
     std::vector<KeyDown> elements;
@@ -65,7 +68,6 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     // digitScore[s][d][o]: digit d keyed from slot o at shift s.
-    constexpr int Offsets = MaxGroupUnits + WordGapUnits + 1;
     std::vector<double> digitScore(std::size_t(shifts * 10 * Offsets));
     for (int s = 0; s < shifts; ++s) {
         const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
