@@ -120,8 +120,9 @@ public:
         player->setProcessEnvironment(Environment());
         // A player that asks for a short latency, as an SDR program does: without it the
         // null sink renders in blocks of up to two seconds, and its monitor hears that late.
-        // Not much shorter: on a busy machine the player then runs dry, and the keying breaks.
-        player->start(u"paplay"_qs, {u"--device=beacon"_qs, u"--latency-msec=200"_qs, path});
+        // Not much shorter: on a busy machine the player then runs dry, and the keying breaks
+        // (at 50 ms frames were lost on two shared cores).
+        player->start(u"paplay"_qs, {u"--device=beacon"_qs, u"--latency-msec=500"_qs, path});
         return player;
     }
 

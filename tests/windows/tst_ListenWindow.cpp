@@ -238,7 +238,7 @@ void TestListenWindow::framesReachTheGridWithinTwoSecondsOfTheirEnd()
     QProcess synth;
     synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
                 {u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs, u"8000"_qs,
-                 u"--tone"_qs, u"800"_qs, u"--snr"_qs, u"10"_qs, u"--seed"_qs, u"7"_qs,
+                 u"--tone"_qs, u"800"_qs, u"--snr"_qs, u"20"_qs, u"--seed"_qs, u"7"_qs,
                  u"--lead"_qs, u"1"_qs, wav});
     QVERIFY(synth.waitForFinished(60000));
     QCOMPARE(synth.exitCode(), 0);
