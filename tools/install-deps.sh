@@ -9,11 +9,14 @@ purpose=${1:-run}
 # decoder reads recordings with libsndfile and takes spectra with FFTW3; every purpose
 # builds it.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev)
+          libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev
+          qt6-multimedia-dev libpulse-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
     # sox writes the recordings of the formats libsndfile cannot write (MP3).
-    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db sox libsox-fmt-mp3) ;;
+    # Listening is tested against a sound server of the test's own, fed by paplay.
+    test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db sox libsox-fmt-mp3
+                     pulseaudio pulseaudio-utils) ;;
     # The beacon benchmark sets a general CW decoder (multimon-ng, behind a sox band-pass)
     # beside Kelvory's.
     bench) packages+=(libbenchmark-dev bc multimon-ng sox) ;;

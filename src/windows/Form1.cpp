@@ -6,8 +6,10 @@
 #include "handlers/FrameView.h"
 #include "handlers/InputReload.h"
 #include "handlers/LimitCheck.h"
+#include "handlers/ListenHandlers.h"
 #include "handlers/LoadHandlers.h"
 #include "loading/TypedText.h"
+#include "soundcard/MakeSoundSource.h"
 #include "windows/ChannelChart.h"
 #include "windows/Colours.h"
 #include "windows/FileChooser.h"
@@ -15,6 +17,7 @@
 #include "windows/Fonts.h"
 #include "windows/Form2.h"
 #include "windows/LegacyScrollBar.h"
+#include "windows/ListenWindow.h"
 #include "windows/LogFollower.h"
 #include "windows/Notices.h"
 #include "windows/OptionArray.h"
@@ -137,6 +140,8 @@ Form1::Form1(QWidget* parent)
 Form1::~Form1()
 {
     delete infoWindow;
+    // Ends a listening that outlived this window's close box: the log and audio close whole.
+    delete listenWindow;
 }
 
 void Form1::BuildMenus()
@@ -147,6 +152,8 @@ void Form1::BuildMenus()
     MnuFile->setObjectName(QStringLiteral("MnuFile"));
     MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
     MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
+    MenuFileListen = MnuFile->addAction(QStringLiteral("Listen"));
+    MenuFileListen->setObjectName(QStringLiteral("MenuFileListen"));
     MenuFileFollow = MnuFile->addAction(QStringLiteral("Follow Log"));
     MenuFileFollow->setObjectName(QStringLiteral("MenuFileFollow"));
     MenuFileFollow->setCheckable(true);
@@ -257,6 +264,7 @@ void Form1::ConnectInputs()
     // Menus.
     connect(MenuFileOpen, &QAction::triggered, this,
             [this] { LoadGuard.Run(u"open"_qs, [this] { OnMenuFileOpen(*this); }); });
+    connect(MenuFileListen, &QAction::triggered, this, [this] { OnMenuFileListen(*this); });
     connect(MenuFileFollow, &QAction::toggled, Follower, &LogFollower::SetEnabled);
     // A toggle that waits for a load reads the item's state when it runs, so that toggles
     // made meanwhile end in the state the user left.
@@ -324,6 +332,23 @@ void Form1::SetWaitCursor(bool waiting)
         QApplication::restoreOverrideCursor();
     }
     waitCursorShown = waiting;
+}
+
+ListenWindow* Form1::ShowListenWindow()
+{
+    if (!listenWindow) {
+        listenWindow = new ListenWindow(*this, MakeSoundSource());
+        listenWindow->resize(listenWindow->sizeHint());
+    }
+    listenWindow->show();
+    listenWindow->raise();
+    listenWindow->activateWindow();
+    return listenWindow;
+}
+
+ListenWindow* Form1::OpenListenWindow() const
+{
+    return listenWindow;
 }
 
 void Form1::ShowInfoWindow()

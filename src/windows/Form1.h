@@ -23,6 +23,7 @@ class QPushButton;
 class ChannelChart;
 class Form2;
 class LegacyScrollBar;
+class ListenWindow;
 class LogFollower;
 class Notices;
 class OptionArray;
@@ -78,6 +79,7 @@ public:
 
     QMenu* MnuFile = nullptr;
     QAction* MenuFileOpen = nullptr;
+    QAction* MenuFileListen = nullptr;
     QAction* MenuFileFollow = nullptr; // "Follow Log", checkable
     QAction* MenuFileJoin = nullptr;   // "Join Split Frames", checkable
     QAction* MenuFileExit = nullptr;
@@ -94,6 +96,11 @@ public:
     // Reloads the log of File, Open as it grows, while "Follow Log" is ticked.
     LogFollower* Follower = nullptr;
 
+    // The Listen window, made when there is none, shown and brought to the front.
+    ListenWindow* ShowListenWindow();
+    // The Listen window when it is open, else nullptr.
+    ListenWindow* OpenListenWindow() const;
+
 private:
     void BuildMenus();
     void BuildInputArea(QWidget* client);
@@ -106,5 +113,6 @@ private:
 
     // The info window lives on its own, so that it outlasts this window's close box.
     QPointer<Form2> infoWindow;
+    QPointer<ListenWindow> listenWindow;
     bool waitCursorShown = false;
 };

@@ -38,6 +38,13 @@ void LogFollower::Stop()
     path.clear();
 }
 
+void LogFollower::LogWritten(const QString& writtenPath)
+{
+    if (Watching() && writtenPath == path) {
+        CheckForChange();
+    }
+}
+
 void LogFollower::SetEnabled(bool on)
 {
     if (on == enabled) {

@@ -42,6 +42,9 @@ public:
     void Stop();
     // The "Follow Log" tick.
     void SetEnabled(bool enabled);
+    // A writer in this program has just written to the log at writtenPath: when it is the
+    // followed log, look at once instead of at the file system's next report.
+    void LogWritten(const QString& writtenPath);
 
     int ReloadCount() const { return reloadCount; }
 

@@ -136,9 +136,10 @@ void TestMainWindow::menusWithoutShortcuts()
     QCOMPARE(Texts(form.menuBar()->actions()),
              (QStringList{QStringLiteral("File"), QStringLiteral("Info")}));
     QCOMPARE(Texts(form.MnuFile->actions()),
-             (QStringList{QStringLiteral("Open"), QStringLiteral("Follow Log"),
-                          QStringLiteral("Join Split Frames"), QString(), QStringLiteral("Exit")}));
-    QVERIFY(form.MnuFile->actions().at(3)->isSeparator());
+             (QStringList{QStringLiteral("Open"), QStringLiteral("Listen"),
+                          QStringLiteral("Follow Log"), QStringLiteral("Join Split Frames"),
+                          QString(), QStringLiteral("Exit")}));
+    QVERIFY(form.MnuFile->actions().at(4)->isSeparator());
     for (const QAction* toggle : {form.MenuFileFollow, form.MenuFileJoin}) {
         QVERIFY(toggle->isCheckable());
         QVERIFY(!toggle->isChecked());

@@ -1,0 +1,428 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File, Listen against a real sound server of the test's own: the new log and its audio,
+// the main window following the log, frames reaching it in time, an input that goes away
+// and a server that stops and comes back.
+#include "../support/PrivateSoundServer.h"
+#include "WindowTestKit.h"
+
+#include "audio/AudioFileReader.h"
+#include "audio/BeaconDecoder.h"
+#include "handlers/ListenHandlers.h"
+#include "listening/ListenSession.h"
+#include "soundcard/SoundSource.h"
+#include "windows/ListenWindow.h"
+#include "windows/LogFollower.h"
+#include "windows/WaterfallView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <sndfile.h>
+
+using namespace WindowTestKit;
+
+namespace {
+
+QList<ListenWindow*> ListenWindows()
+{
+    QList<ListenWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<ListenWindow*>(widget); window && window->isVisible()) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct KeptAudioInfo {
+    bool readable = false;
+    int rateHz = 0;
+    int channels = 0;
+    qint64 frames = 0;
+};
+
+// Reads the kept audio to its end, as a later decoding would: a file that was not closed
+// whole fails here.
+KeptAudioInfo ReadKeptAudio(const QString& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    std::vector<float> block(4096);
+    sf_count_t read = 0;
+    sf_count_t got = 0;
+    while ((got = sf_read_float(file, block.data(), sf_count_t(block.size()))) > 0) {
+        read += got;
+    }
+    const bool whole = sf_error(file) == SF_ERR_NO_ERROR && read == info.frames;
+    sf_close(file);
+    return {whole, info.samplerate, info.channels, info.frames};
+}
+
+struct DecodedFrame {
+    double endSeconds;      // where its last digit ends
+    double handedOnSeconds; // how far the decoder had heard when it handed the frame on
+};
+
+// The complete frames in a recording, decoded in blocks of 50 ms as the sound server
+// delivers them.
+std::vector<DecodedFrame> DecodeFile(const QString& path)
+{
+    std::vector<DecodedFrame> frames;
+    AudioFileReader reader;
+    if (!reader.open(path)) {
+        qWarning() << reader.errorString();
+        return frames;
+    }
+    BeaconDecoder decoder(reader.sampleRateHz());
+    decoder.setFrameHandler([&](const HeardFrame& frame) {
+        if (frame.isComplete()) {
+            frames.push_back({frame.endSeconds, decoder.secondsPushed()});
+        }
+    });
+    const auto blockFrames = static_cast<size_t>(reader.sampleRateHz() / 20);
+    for (auto block = reader.read(blockFrames); !block.empty(); block = reader.read(blockFrames)) {
+        decoder.push(block);
+    }
+    // Live, silence follows the pass: the decoder hands the last frame on from that, not
+    // from the end of the audio.
+    const std::vector<float> silence(blockFrames, 0.0F);
+    for (int block = 0; block < 20 * 5; ++block) {
+        decoder.push(silence);
+    }
+    decoder.finish();
+    return frames;
+}
+
+} // namespace
+
+class TestListenWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listensIntoANewLogThatTheMainWindowFollows();
+    void framesReachTheGridWithinTwoSecondsOfTheirEnd();
+    void chosenInputIsRememberedAndKeepsTheLog();
+    void inputThatGoesAwayIsReplaced();
+    void serverThatStopsAndComesBack();
+    void exitWhileListeningClosesLogAndAudioWhole();
+
+private:
+    ListenWindow* Listen(Form1& form);
+    QString HomeFolder() const { return QDir(scratch.path()).filePath(u"home"_qs); }
+
+    QTemporaryDir scratch;
+    std::unique_ptr<PrivateSoundServer> server;
+};
+
+void TestListenWindow::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    PrepareApplication();
+    // The log goes to the home folder when no log was opened; the input's choice is kept
+    // in the settings: both in the scratch folder, not the user's.
+    QVERIFY(QDir().mkpath(HomeFolder()));
+    qputenv("HOME", QFile::encodeName(HomeFolder()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(scratch.path()).filePath(u"config"_qs)));
+    server = std::make_unique<PrivateSoundServer>(QDir(scratch.path()).filePath(u"pulse"_qs));
+    qputenv("PULSE_SERVER", server->Address().toUtf8());
+    QString why;
+    if (!server->Start(why)) {
+        QSKIP(qPrintable(u"no sound server for the test: "_qs + why));
+    }
+}
+
+void TestListenWindow::init()
+{
+    QSettings(u"Kelvory"_qs, u"Kelvory"_qs).clear();
+}
+
+void TestListenWindow::cleanup()
+{
+    for (ListenWindow* window : ListenWindows()) {
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+ListenWindow* TestListenWindow::Listen(Form1& form)
+{
+    form.MenuFileListen->trigger();
+    return form.OpenListenWindow();
+}
+
+void TestListenWindow::listensIntoANewLogThatTheMainWindowFollows()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    form.show();
+    ListenWindow* window = Listen(form);
+    QVERIFY(window != nullptr);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+
+    // At most one Listen window; File, Listen again brings it to the front.
+    QCOMPARE(Listen(form), window);
+    QCOMPARE(ListenWindows().size(), 1);
+
+    // The inputs include the monitor of the output device; the default one is in use.
+    QCOMPARE(window->InputList->currentData().toString(), u"radio"_qs);
+    QVERIFY(window->InputList->findData(u"beacon.monitor"_qs) >= 0);
+
+    const QString logPath = window->Session->Files().logPath;
+    const QFileInfo log(logPath);
+    QCOMPARE(log.absolutePath(), QFileInfo(HomeFolder()).absoluteFilePath());
+    QVERIFY2(QRegularExpression(u"^ao7-\\d{8}-\\d{6}\\.txt$"_qs).match(log.fileName()).hasMatch(),
+             qPrintable(log.fileName()));
+    QCOMPARE(window->Session->Files().audioPath,
+             log.absolutePath() + u'/' + log.completeBaseName() + u".flac"_qs);
+    QCOMPARE(window->LogPath->text(), QDir::toNativeSeparators(logPath));
+
+    // The main window loaded the log and follows it.
+    QCOMPARE(form.module.InputPath, logPath);
+    QCOMPARE(form.Text7->text(), QDir::toNativeSeparators(logPath));
+    QVERIFY(form.MenuFileFollow->isChecked());
+    QCOMPARE(form.Follower->FollowedPath(), logPath);
+
+    // The header is written at once and shown among the log's lines.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(logPath).startsWith("# Kelvory "), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->LogLines->toPlainText().startsWith(u"# Kelvory "_qs), 3000);
+
+    // Audio flows: the waterfall and the level meter move.
+    QSignalSpy columns(window->Session, &ListenSession::spectrum);
+    QTRY_VERIFY_WITH_TIMEOUT(columns.size() >= 5, 5000);
+
+    window->StartStop->click();
+    QVERIFY(!window->Session->Running());
+    QCOMPARE(window->StartStop->text(), u"Start"_qs);
+    const KeptAudioInfo audio = ReadKeptAudio(window->Session->Files().audioPath);
+    QVERIFY(audio.readable);
+    QCOMPARE(audio.rateHz, 8000);
+    QCOMPARE(audio.channels, 1);
+    QVERIFY(audio.frames > 8000 * 5 * 0.08);
+
+    // Start begins a new log; the closed one is never written over.
+    const QByteArray closedLog = ReadAll(logPath);
+    window->StartStop->click();
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    QVERIFY(window->Session->Files().logPath != logPath);
+    QCOMPARE(form.module.InputPath, window->Session->Files().logPath);
+    window->close();
+    QCOMPARE(ReadAll(logPath), closedLog);
+}
+
+void TestListenWindow::framesReachTheGridWithinTwoSecondsOfTheirEnd()
+{
+#ifndef KELVORY_BEACON_SYNTH
+    QSKIP("the beacon synthesiser is not built");
+#else
+    // Two frames at 30 wpm, a clear signal: what is tested is the road to the window.
+    ScratchDirectory outputs;
+    const QString wav = QDir(outputs.path()).filePath(u"pass.wav"_qs);
+    QProcess synth;
+    synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
+                {u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs, u"8000"_qs,
+                 u"--tone"_qs, u"800"_qs, u"--snr"_qs, u"20"_qs, u"--seed"_qs, u"7"_qs,
+                 u"--lead"_qs, u"1"_qs, wav});
+    QVERIFY(synth.waitForFinished(60000));
+    QCOMPARE(synth.exitCode(), 0);
+    QStringList keyed;
+    for (const QString& line : QString::fromUtf8(synth.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(u"HI HI"_qs)) {
+            keyed.append(line.trimmed());
+        }
+    }
+    QCOMPARE(keyed.size(), 2);
+
+    // Where each frame ends in the recording, and how far the decoder has heard when it
+    // hands the frame on.
+    const std::vector<DecodedFrame> played = DecodeFile(wav);
+    std::vector<double> frameEndsSeconds;
+    std::vector<double> handedOnSeconds;
+    for (const DecodedFrame& frame : played) {
+        frameEndsSeconds.push_back(frame.endSeconds);
+        handedOnSeconds.push_back(frame.handedOnSeconds);
+    }
+    QCOMPARE(frameEndsSeconds.size(), size_t(2));
+
+    Form1 form;
+    form.show();
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const QString logPath = window->Session->Files().logPath;
+
+    QElapsedTimer sincePlay;
+    sincePlay.start();
+    const std::unique_ptr<QProcess> player = server->Play(wav);
+    std::vector<double> shownAtSeconds;
+    while (shownAtSeconds.size() < 2 &&
+           sincePlay.elapsed() < (frameEndsSeconds.back() + 10) * 1000) {
+        QTest::qWait(20);
+        while (int(shownAtSeconds.size()) < form.module.FrameCount) {
+            shownAtSeconds.push_back(sincePlay.elapsed() / 1000.0);
+        }
+    }
+    QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
+    QCOMPARE(shownAtSeconds.size(), size_t(2));
+    for (size_t i = 0; i < 2; ++i) {
+        // The clock started before the player did, so the true delays are at most these.
+        const double afterEndSeconds = shownAtSeconds[i] - frameEndsSeconds[i];
+        const double afterHandedOnSeconds = shownAtSeconds[i] - handedOnSeconds[i];
+        qInfo("frame %zu: in the grid %.2f s after its last digit, %.2f s after the decoder "
+              "handed it on",
+              i + 1, afterEndSeconds, afterHandedOnSeconds);
+        // What listening adds to the decoder's own wait: the sound server's blocks, the
+        // queue to the decoding thread, the log's flush and the main window's reload.
+        QVERIFY2(afterHandedOnSeconds <= 2.0, qPrintable(QString::number(afterHandedOnSeconds)));
+    }
+    // The grid shows the last frame heard (its frame line spaced as the window spaces it).
+    QCOMPARE(form.Text6->text().section(u' ', 1), keyed.at(1).section(u' ', 2));
+
+    const ListenFiles files = window->Session->Files();
+    window->close();
+    // The log holds the two frame lines, each after its comment line with the UTC start.
+    const QStringList lines = QString::fromUtf8(ReadAll(logPath)).split(u'\n');
+    QStringList frameLines;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(u"HI HI"_qs)) {
+            frameLines.append(lines[i]);
+            QVERIFY(i > 0 && lines[i - 1].startsWith(u'#'));
+            QVERIFY2(lines[i - 1].contains(u" UTC "_qs), qPrintable(lines[i - 1]));
+        }
+    }
+    QCOMPARE(frameLines, keyed);
+    // The CSV beside the log holds both frames.
+    const QString csv = QFileInfo(logPath).absolutePath() + u'/' +
+                        QFileInfo(logPath).completeBaseName() + u".csv"_qs;
+    QCOMPARE(ReadAll(csv).count('\n'), 3);
+    // The kept audio decodes to the same frames again.
+    QVERIFY(ReadKeptAudio(files.audioPath).readable);
+    QCOMPARE(DecodeFile(files.audioPath).size(), size_t(2));
+#endif
+}
+
+void TestListenWindow::chosenInputIsRememberedAndKeepsTheLog()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const QString logPath = window->Session->Files().logPath;
+
+    const int monitor = window->InputList->findData(u"beacon.monitor"_qs);
+    QVERIFY(monitor >= 0);
+    window->InputList->setCurrentIndex(monitor);
+    emit window->InputList->activated(monitor);
+    QVERIFY(window->Session->Running());
+    QCOMPARE(window->Source->InputInUse(), u"beacon.monitor"_qs);
+    QCOMPARE(window->Session->Files().logPath, logPath);
+    QCOMPARE(RememberedInput(), u"beacon.monitor"_qs);
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ListenWindow* again = Listen(form);
+    QVERIFY2(again->Session->Running(), qPrintable(again->Notice->text()));
+    QCOMPARE(again->InputList->currentData().toString(), u"beacon.monitor"_qs);
+    QCOMPARE(again->Source->InputInUse(), u"beacon.monitor"_qs);
+}
+
+void TestListenWindow::inputThatGoesAwayIsReplaced()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    QCOMPARE(window->Source->InputInUse(), u"radio"_qs);
+    const QString logPath = window->Session->Files().logPath;
+
+    QVERIFY(server->RemoveRadio());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Notice->isVisible(), 5000);
+    // The server moved the stream to what is left; the notice names it, the log goes on.
+    QVERIFY2(window->Notice->text().contains(u"Monitor of Receiver-output"_qs),
+             qPrintable(window->Notice->text()));
+    QVERIFY(window->Session->Running());
+    QCOMPARE(window->Session->Files().logPath, logPath);
+    QCOMPARE(window->InputList->currentData().toString(), u"beacon.monitor"_qs);
+
+    // The sound server as the other tests expect it.
+    window->close();
+    server->Stop();
+    QString why;
+    QVERIFY2(server->Start(why), qPrintable(why));
+}
+
+void TestListenWindow::serverThatStopsAndComesBack()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const ListenFiles files = window->Session->Files();
+    QSignalSpy columns(window->Session, &ListenSession::spectrum);
+    QTRY_VERIFY_WITH_TIMEOUT(columns.size() >= 3, 5000);
+
+    server->Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Session->Running(), 5000);
+    QVERIFY2(window->Notice->text().contains(u"No sound input is left"_qs),
+             qPrintable(window->Notice->text()));
+    QCOMPARE(window->StartStop->text(), u"Start"_qs);
+    // Log and audio are whole.
+    QVERIFY(ReadAll(files.logPath).startsWith("# Kelvory "));
+    QVERIFY(ReadAll(files.logPath).endsWith('\n'));
+    QVERIFY(ReadKeptAudio(files.audioPath).readable);
+
+    // Start says why it cannot start while no server answers, and leaves no empty log.
+    const int filesBefore = QDir(HomeFolder()).entryList(QDir::Files).size();
+    window->StartStop->click();
+    QVERIFY(!window->Session->Running());
+    QVERIFY2(window->Notice->text().contains(u"No sound input"_qs),
+             qPrintable(window->Notice->text()));
+    QCOMPARE(QDir(HomeFolder()).entryList(QDir::Files).size(), filesBefore);
+
+    QString why;
+    QVERIFY2(server->Start(why), qPrintable(why));
+    window->StartStop->click();
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    QVERIFY(window->Session->Files().logPath != files.logPath);
+    QVERIFY(!window->Notice->isVisible());
+}
+
+void TestListenWindow::exitWhileListeningClosesLogAndAudioWhole()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    form.show();
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const ListenFiles files = window->Session->Files();
+    QSignalSpy columns(window->Session, &ListenSession::spectrum);
+    QTRY_VERIFY_WITH_TIMEOUT(columns.size() >= 3, 5000);
+
+    QTimer::singleShot(500, &form, [&] { form.MenuFileExit->trigger(); });
+    QTimer::singleShot(15000, qApp, [] { QCoreApplication::exit(2); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(ListenWindows().isEmpty());
+    QVERIFY(ReadAll(files.logPath).endsWith('\n'));
+    const KeptAudioInfo audio = ReadKeptAudio(files.audioPath);
+    QVERIFY(audio.readable);
+    QVERIFY(audio.frames >= 3 * 640);
+}
+
+QTEST_MAIN(TestListenWindow)
+#include "tst_ListenWindow.moc"
