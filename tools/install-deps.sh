@@ -10,7 +10,7 @@ purpose=${1:-run}
 # builds it.
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev
           libgl-dev fonts-liberation2 qt6-qpa-plugins libsndfile1-dev libfftw3-dev
-          qt6-multimedia-dev libpulse-dev)
+          libpulse-dev)
 case "$purpose" in
     # The install checks validate the menu entry, the metadata and the manual pages.
     # sox writes the recordings of the formats libsndfile cannot write (MP3).

@@ -5,6 +5,8 @@
 
 #include <memory>
 
-// The sound input for this system: the sound server's own client library where a server
-// answers (PulseAudio, or PipeWire through pipewire-pulse), else Qt Multimedia.
+// The sound input for this system: the sound server's own client library (PulseAudio, or
+// PipeWire through pipewire-pulse). Debian's Qt Multimedia records through that same
+// server only, and lists no monitors, follows no moved stream and does not reconnect, so
+// it would add nothing here.
 std::unique_ptr<SoundSource> MakeSoundSource();
