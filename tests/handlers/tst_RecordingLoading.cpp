@@ -53,14 +53,6 @@ private:
     QTimer poll;
 };
 
-void Open(Form1& form, const QString& path)
-{
-    form.CommonDialog1 = [path] {
-        return path;
-    };
-    form.MenuFileOpen->trigger();
-}
-
 // What a frame line of the log reads as in the window's frame view: "HIHI 1nn 1nn …".
 QString Shown(const QString& frameLine)
 {

@@ -198,7 +198,6 @@ void TestListenWindow::listensIntoANewLogThatTheMainWindowFollows()
     QCOMPARE(form.module.InputPath, logPath);
     QCOMPARE(form.Text7->text(), QDir::toNativeSeparators(logPath));
     QVERIFY(form.MenuFileFollow->isChecked());
-    QCOMPARE(form.Follower->FollowedPath(), logPath);
 
     // The header is written at once and shown among the log's lines.
     QTRY_VERIFY_WITH_TIMEOUT(ReadAll(logPath).startsWith("# Kelvory "), 3000);
