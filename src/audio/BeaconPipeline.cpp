@@ -7,9 +7,11 @@ namespace {
 
 constexpr double LowestToneHz = 200;
 constexpr double HighestToneHz = 3000;
-// The tone track looks this many spectra (an eighth of a second apart) each way: long
-// enough to see the beacon at −16 dB, short enough for 20 Hz/s of drift.
-constexpr int TrackRowsEachSide = 6;
+// The tone track looks this many spectra (an eighth of a second apart) each way: enough to
+// see the beacon at −10 dB, and short enough to take a new tone before the next "HI HI"
+// (with six each way, one frame in five at 30 wpm lost its start after a tone change; at
+// −10 dB, 20 wpm, three each way heard more frames too).
+constexpr int TrackRowsEachSide = 3;
 // Tone points kept for the frames' notes: longer than the slowest frame.
 constexpr double ToneHistorySeconds = 400;
 

@@ -129,6 +129,7 @@ bool FrameDecoder::search(bool atEnd)
     rowsRight = 0;
     rowsWrongInRow = 0;
     onTrack = true;
+    trackLostAt = 24;
     startAlternatives.clear();
     lastEnd = groupStart;
     frame.startSeconds = double(syncSample) / rateHz;
@@ -190,6 +191,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         }
     }
     onTrack = onTrack && startSure;
+    if (!onTrack && trackLostAt > group) {
+        trackLostAt = group;
+    }
     ditSnr = std::clamp(decision.snr, 0.3, 1e5);
     snrSum += ditSnr;
 
@@ -206,6 +210,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     // group off reads a neighbour's value under the same row digit. No later digit of the
     // frame is taken then.
     onTrack = onTrack && rowRight;
+    if (!onTrack && trackLostAt > group) {
+        trackLostAt = group;
+    }
     startAlternatives.clear();
     if (decision.lengthMargin < DigitMargin) {
         startAlternatives.assign(decision.plausibleUnits.begin() + 1,
@@ -242,6 +249,13 @@ void FrameDecoder::endFrame()
     frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
     lastWpm = frame.wordsPerMinute;
     lastSnrDb = frame.snrDb2500;
+    // A start found a group or two late (in the first row's groups, after a "HI HI" the
+    // search missed) reads real groups under the wrong numbers, and its rows hold until
+    // the second row begins; a frame whose track did not reach the second row with its
+    // digits sure, though audio went on, is taken for such a start and keeps no digit.
+    if (trackLostAt < 4) {
+        frame.digits.fill(-1);
+    }
     const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
                                         [](signed char d) { return d >= 0; }));
     // Only a frame mostly heard tells the speed to look for next.

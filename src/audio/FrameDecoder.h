@@ -54,6 +54,7 @@ private:
     int rowsRight = 0;
     int rowsWrongInRow = 0;
     bool onTrack = true;
+    int trackLostAt = 24;               // the first group whose digits or start were in doubt
     double lastStart = 0;               // where the last group began
     std::vector<int> startAlternatives; // other plausible lengths of the last group, in dits
     double lastEnd = 0;

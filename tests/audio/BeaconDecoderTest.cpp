@@ -128,7 +128,7 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
     const struct Case {
         const char* name;
         int digit;
-    } cases[] = {{"a row digit", 12}, {"a middle digit", 31}, {"the last digit", 71}};
+    } cases[] = {{"a row digit", 39}, {"a middle digit", 31}, {"the last digit", 71}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BeaconSynthOptions options;
