@@ -206,7 +206,7 @@ void StopListening(ListenWindow& window)
 void ShowRecordingInListenWindow(Form1& form, const QString& recordingPath)
 {
     ListenWindow* window = form.OpenListenWindow();
-    if (window == nullptr || window->Session->Running()) {
+    if (window == nullptr || !window->isVisible() || window->Session->Running()) {
         return;
     }
     QString error;

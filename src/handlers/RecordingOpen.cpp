@@ -4,6 +4,7 @@
 #include "audio/BeaconLogPlace.h"
 #include "audio/DecodeRecording.h"
 #include "handlers/InputReload.h"
+#include "handlers/ListenHandlers.h"
 #include "handlers/OutputFiles.h"
 #include "presentation/AtomicSave.h"
 #include "presentation/SiblingPath.h"
@@ -121,4 +122,5 @@ void OpenRecording(Form1& form, const QString& recordingPath)
     form.module.InputPath = log;
     form.Text7->setText(shownPath(log));
     LoadChosenLog(form, log);
+    ShowRecordingInListenWindow(form, recording);
 }

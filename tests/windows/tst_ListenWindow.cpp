@@ -123,6 +123,7 @@ private slots:
     void inputThatGoesAwayIsReplaced();
     void serverThatStopsAndComesBack();
     void exitWhileListeningClosesLogAndAudioWhole();
+    void recordingOpenedWhileStoppedDrawsItsWholeWaterfall();
 
 private:
     ListenWindow* Listen(Form1& form);
@@ -421,6 +422,37 @@ void TestListenWindow::exitWhileListeningClosesLogAndAudioWhole()
     const KeptAudioInfo audio = ReadKeptAudio(files.audioPath);
     QVERIFY(audio.readable);
     QVERIFY(audio.frames >= 3 * 640);
+}
+
+void TestListenWindow::recordingOpenedWhileStoppedDrawsItsWholeWaterfall()
+{
+#ifndef KELVORY_BEACON_SYNTH
+    QSKIP("the beacon synthesiser is not built");
+#else
+    ScratchDirectory outputs;
+    const QString wav = QDir(outputs.path()).filePath(u"pass.wav"_qs);
+    QProcess synth;
+    synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
+                {u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs, u"8000"_qs,
+                 u"--tone"_qs, u"900"_qs, u"--snr"_qs, u"20"_qs, u"--seed"_qs, u"11"_qs, wav});
+    QVERIFY(synth.waitForFinished(60000));
+    QCOMPARE(synth.exitCode(), 0);
+
+    Form1 form;
+    form.show();
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    OnStartStopClick(*window);
+    QVERIFY(!window->Session->Running());
+    const int heard = DecodeFile(wav).size();
+    QVERIFY(heard > 0);
+
+    Open(form, wav);
+    QCOMPARE(form.module.FrameCount, heard);
+    QCOMPARE(window->Waterfall->MarkedFrames(), heard);
+    QVERIFY2(window->Notice->text().contains(u"pass.wav"_qs), qPrintable(window->Notice->text()));
+    window->close();
+#endif
 }
 
 QTEST_MAIN(TestListenWindow)
