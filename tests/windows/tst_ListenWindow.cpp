@@ -108,6 +108,24 @@ std::vector<DecodedFrame> DecodeFile(const QString& path)
     return frames;
 }
 
+#ifdef KELVORY_BEACON_SYNTH
+// Writes a short clear pass (two frames at 30 wpm, 8 kHz) to wav; keyed gets the frame lines
+// the synthesiser keyed.
+bool SynthesisePass(const QString& wav, const QStringList& options, QByteArray& keyed)
+{
+    QProcess synth;
+    synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
+                QStringList{u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs,
+                            u"8000"_qs, u"--snr"_qs, u"20"_qs} +
+                    options + QStringList{wav});
+    if (!synth.waitForFinished(60000) || synth.exitCode() != 0) {
+        return false;
+    }
+    keyed = synth.readAllStandardOutput();
+    return true;
+}
+#endif
+
 } // namespace
 
 class TestListenWindow : public QObject {
@@ -235,15 +253,11 @@ void TestListenWindow::framesReachTheGridWithinTwoSecondsOfTheirEnd()
     // Two frames at 30 wpm, a clear signal: what is tested is the road to the window.
     ScratchDirectory outputs;
     const QString wav = QDir(outputs.path()).filePath(u"pass.wav"_qs);
-    QProcess synth;
-    synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
-                {u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs, u"8000"_qs,
-                 u"--tone"_qs, u"800"_qs, u"--snr"_qs, u"20"_qs, u"--seed"_qs, u"7"_qs,
-                 u"--lead"_qs, u"1"_qs, wav});
-    QVERIFY(synth.waitForFinished(60000));
-    QCOMPARE(synth.exitCode(), 0);
+    QByteArray keyedText;
+    QVERIFY(SynthesisePass(
+        wav, {u"--tone"_qs, u"800"_qs, u"--seed"_qs, u"7"_qs, u"--lead"_qs, u"1"_qs}, keyedText));
     QStringList keyed;
-    for (const QString& line : QString::fromUtf8(synth.readAllStandardOutput()).split(u'\n')) {
+    for (const QString& line : QString::fromUtf8(keyedText).split(u'\n')) {
         if (line.startsWith(u"HI HI"_qs)) {
             keyed.append(line.trimmed());
         }
@@ -431,12 +445,8 @@ void TestListenWindow::recordingOpenedWhileStoppedDrawsItsWholeWaterfall()
 #else
     ScratchDirectory outputs;
     const QString wav = QDir(outputs.path()).filePath(u"pass.wav"_qs);
-    QProcess synth;
-    synth.start(QStringLiteral(KELVORY_BEACON_SYNTH),
-                {u"--frames"_qs, u"2"_qs, u"--wpm"_qs, u"30"_qs, u"--rate"_qs, u"8000"_qs,
-                 u"--tone"_qs, u"900"_qs, u"--snr"_qs, u"20"_qs, u"--seed"_qs, u"11"_qs, wav});
-    QVERIFY(synth.waitForFinished(60000));
-    QCOMPARE(synth.exitCode(), 0);
+    QByteArray keyedText;
+    QVERIFY(SynthesisePass(wav, {u"--tone"_qs, u"900"_qs, u"--seed"_qs, u"11"_qs}, keyedText));
 
     Form1 form;
     form.show();
