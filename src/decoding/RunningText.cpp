@@ -174,7 +174,54 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
     state.lineCharacters = lineCharacters;
 }
 
+// Whether an ASCII line holds an "H" (or "h") that may begin "HIHI": one followed by an
+// "I" or a blank, or one that ends the line.
+bool mayBeginHiHi(const char* bytes, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i letterH = _mm_set1_epi8('h');
+    const __m128i letterI = _mm_set1_epi8('i');
+    const __m128i blank = _mm_set1_epi8(' ');
+    // Sixteen bytes and the byte after each.
+    const auto starts = [&](qsizetype at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i hs = _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letterH);
+        const __m128i follows = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, caseBit), letterI),
+                                             _mm_cmpeq_epi8(next, blank));
+        return _mm_movemask_epi8(_mm_and_si128(hs, follows)) != 0;
+    };
+    for (; i + 17 <= size; i += 16) {
+        if (starts(i)) {
+            return true;
+        }
+    }
+    if (i + 1 < size && size >= 17) {
+        // The last pairs as the end of one more block, which overlaps the one before.
+        if (starts(size - 17)) {
+            return true;
+        }
+        i = size - 1;
+    }
+#endif
+    for (; i + 1 < size; ++i) {
+        const char next = bytes[i + 1];
+        if ((bytes[i] | 0x20) == 'h' && ((next | 0x20) == 'i' || next == ' ')) {
+            return true;
+        }
+    }
+    return size > 0 && (bytes[size - 1] | 0x20) == 'h';
+}
+
 } // namespace
+
+bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView asciiLine)
+{
+    return state.digits < 0 && state.hiHiMatched == 0 && state.lineCharacters == 0 &&
+           !mayBeginHiHi(asciiLine.data(), asciiLine.size());
+}
 
 void ResetRunningText(RunningTextState& state)
 {
