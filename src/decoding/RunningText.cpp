@@ -4,7 +4,9 @@
 #include "decoding/FrameScanner.h"
 #include "decoding/Module1.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,7 +15,7 @@
 namespace {
 
 // The next state of a search for "HIHI" after character c.
-int nextHiHiMatched(int matched, char16_t c)
+constexpr int nextHiHiMatched(int matched, char16_t c)
 {
     if (c == u'H') {
         return matched == 2 ? 3 : 1; // after "HI", an "H" goes on; otherwise it starts anew
@@ -27,7 +29,7 @@ int nextHiHiMatched(int matched, char16_t c)
 // Whether c may stand as digit number index (from 0) of a frame in running text: a digit,
 // and at the start of each group the row digit of that group. A dropped or doubled digit
 // shifts every group after it off its row digit.
-bool fitsAt(int index, char16_t c)
+constexpr bool fitsAt(int index, char16_t c)
 {
     if (index % 3 == 0) {
         return c == char16_t(u'1' + index / 12);
@@ -111,6 +113,51 @@ char16_t normalisedAscii(char byte)
     return static_cast<char16_t>(unsigned(c - u'a') < 26u ? c - (u'a' - u'A') : c);
 }
 
+// The search as one number: 0 to 3, how many characters of "HIHI" the latest characters
+// spell, with no frame being read; FirstDigitStep + n, n digits of a frame read.
+constexpr unsigned Idle = 0;
+constexpr unsigned FirstDigitStep = 4;
+constexpr unsigned StepCount = FirstDigitStep + RunningFrameDigits;
+constexpr std::uint8_t Counted = 0xFF; // the 72nd digit: the frame counts
+
+unsigned stepOf(int matched, int digits)
+{
+    return digits >= 0 ? FirstDigitStep + unsigned(digits) : unsigned(matched);
+}
+
+// The step after each step and ASCII character (any other character as NUL, which is
+// neither letter nor digit), by the rules above: blanks are left out, letters in either
+// case.
+constexpr auto makeSteps()
+{
+    std::array<std::array<std::uint8_t, 128>, StepCount> table{};
+    for (unsigned step = 0; step < StepCount; ++step) {
+        for (unsigned unit = 0; unit < 128; ++unit) {
+            const char16_t c =
+                unit >= 'a' && unit <= 'z' ? char16_t(unit - ('a' - 'A')) : char16_t(unit);
+            if (c == u' ') {
+                table[step][unit] = std::uint8_t(step);
+                continue;
+            }
+            int matched = int(step);
+            if (step >= FirstDigitStep) {
+                const int digits = int(step - FirstDigitStep);
+                if (fitsAt(digits, c)) {
+                    table[step][unit] =
+                        digits + 1 == RunningFrameDigits ? Counted : std::uint8_t(step + 1);
+                    continue;
+                }
+                matched = 4;
+            }
+            const int next = nextHiHiMatched(matched, c);
+            table[step][unit] = next == 4 ? std::uint8_t(FirstDigitStep) : std::uint8_t(next);
+        }
+    }
+    return table;
+}
+
+constexpr auto steps = makeSteps();
+
 template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype size)
 {
     RunningTextState& state = module.Running;
@@ -132,24 +179,17 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
         }
         state.lineBeginsWithHiHi = matched == 4;
     }
-    // The state in locals, which the compiler keeps in registers: nearly every character
-    // of a log passes here.
+    // The first characters of a line decide whether a frame begins the line.
     int matched = state.hiHiMatched;
     int digits = state.digits;
     int lineCharacters = state.lineCharacters;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (digits < 0 && matched == 0 && lineCharacters >= 4) {
-            // Nothing is under way: only an "H" can start something.
-            i = nextH(units, i, size);
-            if (i == size) {
-                break;
-            }
-        }
+    qsizetype i = 0;
+    for (; i < size && lineCharacters < 4; ++i) {
         const char16_t c = normalisedAscii(units[i]);
         if (sizeof(Unit) == 1 && c == u' ') {
             continue;
         }
-        lineCharacters += lineCharacters < 4;
+        ++lineCharacters;
         if (digits >= 0) {
             if (fitsAt(digits, c)) {
                 state.frameDigits[std::size_t(digits)] = c;
@@ -169,9 +209,39 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
             state.fromLineStart = lineCharacters == 4;
         }
     }
-    state.hiHiMatched = matched;
-    state.digits = digits;
     state.lineCharacters = lineCharacters;
+    // The rest of the line, where nearly every character of a log passes: one table step
+    // for each character, the state in a register.
+    unsigned step = stepOf(matched, digits);
+    for (; i < size; ++i) {
+        if (step == Idle) {
+            // Nothing is under way: only an "H" can start something.
+            i = nextH(units, i, size);
+            if (i == size) {
+                break;
+            }
+        }
+        const auto unit = static_cast<unsigned>(units[i]);
+        const std::uint8_t next = steps[step][unit < 128 ? unit : 0];
+        if (step >= FirstDigitStep) {
+            // Kept whether or not it fits: a frame that fails is overwritten by the next.
+            state.frameDigits[step - FirstDigitStep] = static_cast<char16_t>(unit);
+        }
+        if (next == Counted) {
+            step = Idle;
+            state.lineCounted = state.lineCounted || state.fromLineStart;
+            countRunningFrame(module);
+            continue;
+        }
+        if (next == FirstDigitStep) {
+            // A "HIHI" that ends after the line's first four characters: as the count of
+            // them stops at four, that counts as from the line's start.
+            state.fromLineStart = true;
+        }
+        step = next;
+    }
+    state.hiHiMatched = step < FirstDigitStep ? int(step) : 4;
+    state.digits = step < FirstDigitStep ? -1 : int(step - FirstDigitStep);
 }
 
 // Whether an ASCII line holds an "H" (or "h") that may begin "HIHI": one followed by an
