@@ -47,7 +47,7 @@ void countRunningFrame(Module1& module)
     out[1] = u'I';
     out[2] = u'H';
     out[3] = u'I';
-    std::copy(state.frameDigits.begin(), state.frameDigits.end(), out + 4);
+    std::copy(state.frameDigits.begin() + 4, state.frameDigits.end(), out + 4);
     ++module.FrameCount;
     DecodeFrame(module);
 }
@@ -125,14 +125,13 @@ unsigned stepOf(int matched, int digits)
     return digits >= 0 ? FirstDigitStep + unsigned(digits) : unsigned(matched);
 }
 
-// The step after each step and ASCII character (any other character as NUL, which is
-// neither letter nor digit), by the rules above: blanks are left out, letters in either
-// case.
+// The step after each step and character below 256 (any other as NUL, which is neither
+// letter nor digit), by the rules above: blanks are left out, ASCII letters in either case.
 constexpr auto makeSteps()
 {
-    std::array<std::array<std::uint8_t, 128>, StepCount> table{};
+    std::array<std::array<std::uint8_t, 256>, StepCount> table{};
     for (unsigned step = 0; step < StepCount; ++step) {
-        for (unsigned unit = 0; unit < 128; ++unit) {
+        for (unsigned unit = 0; unit < 256; ++unit) {
             const char16_t c =
                 unit >= 'a' && unit <= 'z' ? char16_t(unit - ('a' - 'A')) : char16_t(unit);
             if (c == u' ') {
@@ -157,6 +156,16 @@ constexpr auto makeSteps()
 }
 
 constexpr auto steps = makeSteps();
+
+unsigned columnOf(char byte)
+{
+    return static_cast<unsigned char>(byte);
+}
+
+unsigned columnOf(char16_t unit)
+{
+    return unit < 256 ? unit : 0;
+}
 
 template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype size)
 {
@@ -192,7 +201,7 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
         ++lineCharacters;
         if (digits >= 0) {
             if (fitsAt(digits, c)) {
-                state.frameDigits[std::size_t(digits)] = c;
+                state.frameDigits[std::size_t(4 + digits)] = c;
                 if (++digits == RunningFrameDigits) {
                     digits = -1;
                     matched = 0;
@@ -213,6 +222,8 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
     // The rest of the line, where nearly every character of a log passes: one table step
     // for each character, the state in a register.
     unsigned step = stepOf(matched, digits);
+    bool hiHiBegun = false; // a "HIHI" ended here: past the line's first four characters,
+                            // which, as their count stops at four, counts as its start
     for (; i < size; ++i) {
         if (step == Idle) {
             // Nothing is under way: only an "H" can start something.
@@ -221,25 +232,21 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
                 break;
             }
         }
-        const auto unit = static_cast<unsigned>(units[i]);
-        const std::uint8_t next = steps[step][unit < 128 ? unit : 0];
-        if (step >= FirstDigitStep) {
-            // Kept whether or not it fits: a frame that fails is overwritten by the next.
-            state.frameDigits[step - FirstDigitStep] = static_cast<char16_t>(unit);
-        }
+        const unsigned column = columnOf(units[i]);
+        const std::uint8_t next = steps[step][column];
+        // Kept whatever the step: a digit that fails, or a letter in the four slots
+        // before the digits, is overwritten before a frame counts.
+        state.frameDigits[step] = static_cast<char16_t>(column);
         if (next == Counted) {
             step = Idle;
-            state.lineCounted = state.lineCounted || state.fromLineStart;
+            state.lineCounted = state.lineCounted || state.fromLineStart || hiHiBegun;
             countRunningFrame(module);
             continue;
         }
-        if (next == FirstDigitStep) {
-            // A "HIHI" that ends after the line's first four characters: as the count of
-            // them stops at four, that counts as from the line's start.
-            state.fromLineStart = true;
-        }
+        hiHiBegun |= next == FirstDigitStep;
         step = next;
     }
+    state.fromLineStart = state.fromLineStart || hiHiBegun;
     state.hiHiMatched = step < FirstDigitStep ? int(step) : 4;
     state.digits = step < FirstDigitStep ? -1 : int(step - FirstDigitStep);
 }

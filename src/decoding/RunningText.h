@@ -23,7 +23,10 @@ struct RunningTextState {
     bool lineCounted = false;        // the frame that began this line has been counted
     int lineCharacters = 0;          // of the current line, counted up to 4
     bool lineBeginsWithHiHi = false; // the first characters of the line spell "HIHI"
-    std::array<char16_t, RunningFrameDigits> frameDigits{};
+    // The digits of the frame being read, digit n at 4 + n: the four slots before them
+    // keep the characters of "HIHI" as it is matched, so that each character can be kept
+    // without a test.
+    std::array<char16_t, 4 + RunningFrameDigits> frameDigits{};
 };
 
 // Starts the search afresh, forgetting a frame being read.
