@@ -4,7 +4,9 @@
 #include "decoding/FrameScanner.h"
 #include "decoding/Module1.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,7 +15,7 @@
 namespace {
 
 // The next state of a search for "HIHI" after character c.
-int nextHiHiMatched(int matched, char16_t c)
+constexpr int nextHiHiMatched(int matched, char16_t c)
 {
     if (c == u'H') {
         return matched == 2 ? 3 : 1; // after "HI", an "H" goes on; otherwise it starts anew
@@ -27,7 +29,7 @@ int nextHiHiMatched(int matched, char16_t c)
 // Whether c may stand as digit number index (from 0) of a frame in running text: a digit,
 // and at the start of each group the row digit of that group. A dropped or doubled digit
 // shifts every group after it off its row digit.
-bool fitsAt(int index, char16_t c)
+constexpr bool fitsAt(int index, char16_t c)
 {
     if (index % 3 == 0) {
         return c == char16_t(u'1' + index / 12);
@@ -45,7 +47,7 @@ void countRunningFrame(Module1& module)
     out[1] = u'I';
     out[2] = u'H';
     out[3] = u'I';
-    std::copy(state.frameDigits.begin(), state.frameDigits.end(), out + 4);
+    std::copy(state.frameDigits.begin() + 4, state.frameDigits.end(), out + 4);
     ++module.FrameCount;
     DecodeFrame(module);
 }
@@ -111,6 +113,60 @@ char16_t normalisedAscii(char byte)
     return static_cast<char16_t>(unsigned(c - u'a') < 26u ? c - (u'a' - u'A') : c);
 }
 
+// The search as one number: 0 to 3, how many characters of "HIHI" the latest characters
+// spell, with no frame being read; FirstDigitStep + n, n digits of a frame read.
+constexpr unsigned Idle = 0;
+constexpr unsigned FirstDigitStep = 4;
+constexpr unsigned StepCount = FirstDigitStep + RunningFrameDigits;
+constexpr std::uint8_t Counted = 0xFF; // the 72nd digit: the frame counts
+
+unsigned stepOf(int matched, int digits)
+{
+    return digits >= 0 ? FirstDigitStep + unsigned(digits) : unsigned(matched);
+}
+
+// The step after each step and character below 256 (any other as NUL, which is neither
+// letter nor digit), by the rules above: blanks are left out, ASCII letters in either case.
+constexpr auto makeSteps()
+{
+    std::array<std::array<std::uint8_t, 256>, StepCount> table{};
+    for (unsigned step = 0; step < StepCount; ++step) {
+        for (unsigned unit = 0; unit < 256; ++unit) {
+            const char16_t c =
+                unit >= 'a' && unit <= 'z' ? char16_t(unit - ('a' - 'A')) : char16_t(unit);
+            if (c == u' ') {
+                table[step][unit] = std::uint8_t(step);
+                continue;
+            }
+            int matched = int(step);
+            if (step >= FirstDigitStep) {
+                const int digits = int(step - FirstDigitStep);
+                if (fitsAt(digits, c)) {
+                    table[step][unit] =
+                        digits + 1 == RunningFrameDigits ? Counted : std::uint8_t(step + 1);
+                    continue;
+                }
+                matched = 4;
+            }
+            const int next = nextHiHiMatched(matched, c);
+            table[step][unit] = next == 4 ? std::uint8_t(FirstDigitStep) : std::uint8_t(next);
+        }
+    }
+    return table;
+}
+
+constexpr auto steps = makeSteps();
+
+unsigned columnOf(char byte)
+{
+    return static_cast<unsigned char>(byte);
+}
+
+unsigned columnOf(char16_t unit)
+{
+    return unit < 256 ? unit : 0;
+}
+
 template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype size)
 {
     RunningTextState& state = module.Running;
@@ -132,27 +188,20 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
         }
         state.lineBeginsWithHiHi = matched == 4;
     }
-    // The state in locals, which the compiler keeps in registers: nearly every character
-    // of a log passes here.
+    // The first characters of a line decide whether a frame begins the line.
     int matched = state.hiHiMatched;
     int digits = state.digits;
     int lineCharacters = state.lineCharacters;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (digits < 0 && matched == 0 && lineCharacters >= 4) {
-            // Nothing is under way: only an "H" can start something.
-            i = nextH(units, i, size);
-            if (i == size) {
-                break;
-            }
-        }
+    qsizetype i = 0;
+    for (; i < size && lineCharacters < 4; ++i) {
         const char16_t c = normalisedAscii(units[i]);
         if (sizeof(Unit) == 1 && c == u' ') {
             continue;
         }
-        lineCharacters += lineCharacters < 4;
+        ++lineCharacters;
         if (digits >= 0) {
             if (fitsAt(digits, c)) {
-                state.frameDigits[std::size_t(digits)] = c;
+                state.frameDigits[std::size_t(4 + digits)] = c;
                 if (++digits == RunningFrameDigits) {
                     digits = -1;
                     matched = 0;
@@ -169,12 +218,87 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
             state.fromLineStart = lineCharacters == 4;
         }
     }
-    state.hiHiMatched = matched;
-    state.digits = digits;
     state.lineCharacters = lineCharacters;
+    // The rest of the line, where nearly every character of a log passes: one table step
+    // for each character, the state in a register.
+    unsigned step = stepOf(matched, digits);
+    bool hiHiBegun = false; // a "HIHI" ended here: past the line's first four characters,
+                            // which, as their count stops at four, counts as its start
+    for (; i < size; ++i) {
+        if (step == Idle) {
+            // Nothing is under way: only an "H" can start something.
+            i = nextH(units, i, size);
+            if (i == size) {
+                break;
+            }
+        }
+        const unsigned column = columnOf(units[i]);
+        const std::uint8_t next = steps[step][column];
+        // Kept whatever the step: a digit that fails, or a letter in the four slots
+        // before the digits, is overwritten before a frame counts.
+        state.frameDigits[step] = static_cast<char16_t>(column);
+        if (next == Counted) {
+            step = Idle;
+            state.lineCounted = state.lineCounted || state.fromLineStart || hiHiBegun;
+            countRunningFrame(module);
+            continue;
+        }
+        hiHiBegun |= next == FirstDigitStep;
+        step = next;
+    }
+    state.fromLineStart = state.fromLineStart || hiHiBegun;
+    state.hiHiMatched = step < FirstDigitStep ? int(step) : 4;
+    state.digits = step < FirstDigitStep ? -1 : int(step - FirstDigitStep);
+}
+
+// Whether an ASCII line holds an "H" (or "h") that may begin "HIHI": one followed by an
+// "I" or a blank, or one that ends the line.
+bool mayBeginHiHi(const char* bytes, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i letterH = _mm_set1_epi8('h');
+    const __m128i letterI = _mm_set1_epi8('i');
+    const __m128i blank = _mm_set1_epi8(' ');
+    // Sixteen bytes and the byte after each.
+    const auto starts = [&](qsizetype at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        const __m128i hs = _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letterH);
+        const __m128i follows = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, caseBit), letterI),
+                                             _mm_cmpeq_epi8(next, blank));
+        return _mm_movemask_epi8(_mm_and_si128(hs, follows)) != 0;
+    };
+    for (; i + 17 <= size; i += 16) {
+        if (starts(i)) {
+            return true;
+        }
+    }
+    if (i + 1 < size && size >= 17) {
+        // The last pairs as the end of one more block, which overlaps the one before.
+        if (starts(size - 17)) {
+            return true;
+        }
+        i = size - 1;
+    }
+#endif
+    for (; i + 1 < size; ++i) {
+        const char next = bytes[i + 1];
+        if ((bytes[i] | 0x20) == 'h' && ((next | 0x20) == 'i' || next == ' ')) {
+            return true;
+        }
+    }
+    return size > 0 && (bytes[size - 1] | 0x20) == 'h';
 }
 
 } // namespace
+
+bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView asciiLine)
+{
+    return state.digits < 0 && state.hiHiMatched == 0 && state.lineCharacters == 0 &&
+           !mayBeginHiHi(asciiLine.data(), asciiLine.size());
+}
 
 void ResetRunningText(RunningTextState& state)
 {

@@ -23,7 +23,10 @@ struct RunningTextState {
     bool lineCounted = false;        // the frame that began this line has been counted
     int lineCharacters = 0;          // of the current line, counted up to 4
     bool lineBeginsWithHiHi = false; // the first characters of the line spell "HIHI"
-    std::array<char16_t, RunningFrameDigits> frameDigits{};
+    // The digits of the frame being read, digit n at 4 + n: the four slots before them
+    // keep the characters of "HIHI" as it is matched, so that each character can be kept
+    // without a test.
+    std::array<char16_t, 4 + RunningFrameDigits> frameDigits{};
 };
 
 // Starts the search afresh, forgetting a frame being read.
@@ -36,6 +39,12 @@ void FeedRunningText(Module1& module, QStringView normalised);
 
 // The same for raw bytes that are all ASCII: upper-cased and stripped of blanks here.
 void FeedRunningAscii(Module1& module, QByteArrayView ascii);
+
+// Whether a whole ASCII line, about to begin, would leave the search as it is, fed and
+// ended: no frame is being read, and no "H" of the line is followed by an "I" or a blank,
+// nor ends it, so no "HIHI" can begin there. Most lines of a log are such, and need no
+// further look.
+bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView asciiLine);
 
 // The end of the current line, given its first characters normalised (at least 77 of them
 // when it has that many). A line that passes the frame test is a frame, as without running

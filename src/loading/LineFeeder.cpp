@@ -52,17 +52,22 @@ void LineFeeder::feed(QByteArrayView bytes, bool knownAscii)
         feedText(units);
         return;
     }
-    // Running text reads ASCII lines undecoded; one look tells for all lines of the piece.
-    const bool allAscii = module.JoinSplitFrames && (knownAscii || IsAscii(bytes));
+    // Running text reads ASCII lines undecoded. Where the next byte that is not ASCII
+    // stands tells for every line before it, so the piece is looked through once.
+    const bool running = module.JoinSplitFrames;
+    qsizetype nonAscii = knownAscii ? bytes.size() : -1;
     const qsizetype rest =
         lines.Cut(bytes.data(), bytes.size(), [&](qsizetype lineStart, qsizetype length) {
             const QByteArrayView line = bytes.sliced(lineStart, length);
             if (hasPending) {
                 keepBytes(line, true);
                 endLine();
-            } else {
-                scanLineBytes(line, allAscii);
+                return;
             }
+            if (running && nonAscii < lineStart) {
+                nonAscii = FirstNonAscii(bytes, lineStart);
+            }
+            scanLineBytes(line, running && nonAscii >= lineStart + length);
         });
     if (rest < bytes.size()) {
         keepBytes(bytes.sliced(rest), false);
@@ -101,8 +106,12 @@ void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
             lastLine = LastLine::PassedOver;
             return;
         }
-    } else if (ascii || IsAscii(line)) {
+    } else if (ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
+        lastLine = LastLine::Scanned;
+        if (RunningTextPassesOver(module.Running, line)) {
+            return;
+        }
         FeedRunningAscii(module, line);
         QStringView lineStart;
         // LineMayMatter is exact for ASCII: a frame line.
@@ -114,7 +123,6 @@ void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
                 NormaliseLine(decoded, reinterpret_cast<char16_t*>(scratch.data())));
         }
         EndRunningLine(module, lineStart);
-        lastLine = LastLine::Scanned;
         return;
     }
     decodeLine(line, true);

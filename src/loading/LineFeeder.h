@@ -55,6 +55,7 @@ public:
     void abandon();
 
 private:
+    // ascii: every byte of the line is ASCII (looked for only with JoinSplitFrames).
     void scanLineBytes(QByteArrayView line, bool ascii);
     void decodeLine(QByteArrayView bytes, bool lineEnds);
     void keepBytes(QByteArrayView piece, bool lineEnds);

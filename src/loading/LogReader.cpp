@@ -78,7 +78,7 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, D
             // The guess holds while every chunk is valid UTF-8 up to a character that the
             // chunk boundary cut, which goes on with the next chunk.
             tail = lastChunk ? 0 : IncompleteUtf8Tail(chunk);
-            if (!chunk.first(chunk.size() - tail).isValidUtf8()) {
+            if (!IsValidUtf8(chunk.first(chunk.size() - tail))) {
                 return PassResult::NotUtf8;
             }
         }
@@ -288,7 +288,7 @@ bool Utf8Check::feed(QByteArrayView bytes)
         tail.clear();
     }
     const qsizetype cut = IncompleteUtf8Tail(bytes);
-    stillValid = bytes.first(bytes.size() - cut).isValidUtf8();
+    stillValid = IsValidUtf8(bytes.first(bytes.size() - cut));
     tail = bytes.last(cut).toByteArray();
     return stillValid;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loading/TextBytes.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -86,26 +87,58 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
     return size;
 }
 
-bool IsAscii(QByteArrayView bytes)
+qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from)
 {
     const char* in = bytes.data();
     const qsizetype size = bytes.size();
-    qsizetype i = 0;
+    qsizetype i = from;
 #if defined(__SSE2__)
+    const auto highBits = [&](qsizetype at) {
+        return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
+    };
     for (; i + 64 <= size; i += 64) {
         const auto* block = reinterpret_cast<const __m128i*>(in + i);
         const __m128i any =
             _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
                          _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
         if (_mm_movemask_epi8(any) != 0) {
-            return false;
+            break; // found in one of the four blocks below
+        }
+    }
+    for (; i + 16 <= size; i += 16) {
+        if (const int mask = highBits(i); mask != 0) {
+            return i + std::countr_zero(unsigned(mask));
         }
     }
 #endif
     for (; i < size; ++i) {
         if (static_cast<unsigned char>(in[i]) >= 0x80) {
+            return i;
+        }
+    }
+    return size;
+}
+
+bool IsAscii(QByteArrayView bytes)
+{
+    return FirstNonAscii(bytes, 0) == bytes.size();
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    // An ASCII byte always stands between characters, and only the runs of other bytes
+    // need the full check: in a log they are few and short.
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = FirstNonAscii(bytes, 0); i < size; i = FirstNonAscii(bytes, i)) {
+        qsizetype runEnd = i + 1;
+        while (runEnd < size && in[runEnd] >= 0x80) {
+            ++runEnd;
+        }
+        if (!bytes.sliced(i, runEnd - i).isValidUtf8()) {
             return false;
         }
+        i = runEnd;
     }
     return true;
 }

@@ -20,6 +20,13 @@ qsizetype IncompleteUtf8Tail(QByteArrayView bytes);
 // Whether every byte is below 0x80. Many bytes at a time: a log is mostly ASCII.
 bool IsAscii(QByteArrayView bytes);
 
+// Where the first byte at or after from that is not ASCII stands, or the size of bytes.
+qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from);
+
+// QByteArrayView::isValidUtf8, which reads byte by byte, with runs of ASCII passed over
+// many bytes at a time.
+bool IsValidUtf8(QByteArrayView bytes);
+
 // How many bytes at the start of bytes are whole, well-formed UTF-8 characters: the length
 // of bytes when all of them are, else where the first byte that is not begins (which may
 // be a character cut short at the end).

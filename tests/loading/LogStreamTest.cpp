@@ -60,6 +60,12 @@ TEST(LogStream, AnyCutGivesTheFramesOfTheWholeStream)
          29.5 * 1},
         {"running text with a slashed zero in UTF-8",
          "E T " + utf8Zero.left(40) + "\n" + utf8Zero.mid(40) + " EE", true, 1, 29.5 * 1},
+        // Each "H" followed by a blank, or by the end of its line, in lines long enough to
+        // be looked through many bytes at a time.
+        {"running text spelt H I H I, also over a line end",
+         "E T noise before it H I H I " + frame.mid(6) + " EE\nmore noise before it H\nI H I " +
+             frame.mid(6) + "\n",
+         true, 2, 29.5 * 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
