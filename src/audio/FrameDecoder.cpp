@@ -22,11 +22,13 @@ constexpr double SyncScore = 7;
 // 7 leaves a margin for audio less kind than the synthesiser's.
 constexpr double DigitMargin = 7;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
-// that shows its value with confidence and a dit of key up after it. Audio not yet heard
-// counts for no value and against none, so a rival that goes on past the end can only tie,
-// never win, and a tie is no confidence: the margins guard this decision as every other.
+// that shows its value with confidence and two dits of key up after it. Audio not yet
+// heard counts for no value and against none, so a rival that goes on past the end can
+// only tie, never win, and a tie is no confidence: the margins guard this decision as every
+// other. Two dits hold all of a final dah that a rival has where the value ends in a dit,
+// so that rival is weighed on as much audio as with the whole span.
 // No value of the frame is shorter than 33 dits.
-constexpr int LastGroupTailUnits = 1;
+constexpr int LastGroupTailUnits = 2;
 constexpr int ShortestGroupUnits = 33;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
