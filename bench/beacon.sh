@@ -27,10 +27,9 @@ multimon() { # wav tone keyed-lines
     # multimon-ng hears nothing that faint, so the level is set as a receiver's operator
     # would (peaks at -3 dBFS) before the band-pass.
     sox "$wav" "$work/level.wav" gain -n -3
+    # Exactly the command a user would type; kelvory-csv --join reads its running text.
     sox "$work/level.wav" -t raw -r 22050 -e signed -b 16 -c 1 - sinc "$((tone - 50))-$((tone + 50))" \
-        2>/dev/null | multimon-ng -q -t raw -a MORSE_CW - 2>/dev/null |
-        # multimon-ng writes running text: each "HI HI" on a line of its own.
-        sed 's/HI HI/\nHI HI/g' >"$work/mm.txt" || true
+        2>/dev/null | multimon-ng -q -t raw -a MORSE_CW - >"$work/mm.txt" 2>/dev/null || true
     table_rows "$keyed" >"$work/truth.rows"
     table_rows "$work/mm.txt" >"$work/mm.rows"
     local right wrong

@@ -21,6 +21,15 @@ constexpr double SyncScore = 7;
 // Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
 // 7 leaves a margin for audio less kind than the synthesiser's.
 constexpr double DigitMargin = 7;
+// The last group has no row digit after it: it is decided from the audio so far, as soon as
+// that shows its value with confidence and two dits of key up after it. Audio not yet
+// heard counts for no value and against none, so a rival that goes on past the end can
+// only tie, never win, and a tie is no confidence: the margins guard this decision as every
+// other. Two dits hold all of a final dah that a rival has where the value ends in a dit,
+// so that rival is weighed on as much audio as with the whole span.
+// No value of the frame is shorter than 33 dits.
+constexpr int LastGroupTailUnits = 2;
+constexpr int ShortestGroupUnits = 33;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
@@ -145,16 +154,30 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.snr = ditSnr;
     question.nextRowDigit = group < 23 ? RowOf(group + 1) : -1;
     question.marginNats = DigitMargin;
-    if (double(evidence.end()) < groupStart + GroupSpanSamples(question)) {
-        if (!atEnd) {
-            return false;
-        }
-        if (double(evidence.end()) < groupStart + unitSamples) {
-            // The audio ends before this group: the rest of the frame was not heard.
-            endFrame();
-            return false;
-        }
+    const bool lastGroup = question.nextRowDigit < 0;
+    const bool early = double(evidence.end()) < groupStart + GroupSpanSamples(question) && !atEnd;
+    if (early && !(lastGroup &&
+                   double(evidence.end()) >=
+                       groupStart + (ShortestGroupUnits + LastGroupTailUnits + 1) * unitSamples)) {
+        return false;
     }
+    if (atEnd && double(evidence.end()) < groupStart + unitSamples) {
+        // The audio ends before this group: the rest of the frame was not heard.
+        endFrame();
+        return false;
+    }
+    // A digit is heard when the value beats every value with another digit there by the
+    // margin and its elements show key down, and the group's row digit is heard as the one
+    // expected, with quiet gaps.
+    auto rowHeard = [&](const GroupDecision& d) {
+        return d.value / 100 == RowOf(group) && d.margins[0] >= DigitMargin && d.present[0] &&
+               d.gapsQuiet;
+    };
+    auto digitHeard = [&](const GroupDecision& d, int position) {
+        return d.margins[std::size_t(position)] >= DigitMargin &&
+               d.present[std::size_t(position)] && rowHeard(d);
+    };
+    const double expectedStart = groupStart;
     auto decide = [&](GroupQuestion asked) {
         GroupDecision decision = DecideGroup(evidence, asked);
         // The signal fades: decide again at the strength this group shows.
@@ -190,6 +213,12 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
             }
         }
     }
+    if (early && !(onTrack && startSure && seenPastEnd(question, decision) &&
+                   digitHeard(decision, 0) && digitHeard(decision, 1) && digitHeard(decision, 2))) {
+        // Not sure yet: asked again with more audio, at the latest with all of it.
+        groupStart = expectedStart;
+        return false;
+    }
     onTrack = onTrack && startSure;
     if (!onTrack && trackLostAt > group) {
         trackLostAt = group;
@@ -198,11 +227,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
-    const bool rowRight = digits[0] == RowOf(group) && decision.margins[0] >= DigitMargin &&
-                          decision.present[0] && decision.gapsQuiet;
+    const bool rowRight = rowHeard(decision);
     for (int position = 0; position < 3; ++position) {
-        const bool sure = decision.margins[std::size_t(position)] >= DigitMargin &&
-                          decision.present[std::size_t(position)] && rowRight && onTrack;
+        const bool sure = digitHeard(decision, position) && onTrack;
         frame.digits[std::size_t(group * 3 + position)] =
             sure ? static_cast<signed char>(digits[position]) : -1;
     }
@@ -240,6 +267,13 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         endFrame();
     }
     return true;
+}
+
+bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const
+{
+    const double tailEnd = question.startSample + decision.shiftSamples +
+                           (decision.units + LastGroupTailUnits + 1) * question.unitSamples;
+    return double(evidence.end()) >= tailEnd;
 }
 
 void FrameDecoder::endFrame()

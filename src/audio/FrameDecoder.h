@@ -10,6 +10,9 @@
 #include <span>
 #include <vector>
 
+struct GroupDecision;
+struct GroupQuestion;
+
 // The frame grammar over the downconverted audio: searches for "HI HI" and the first row
 // digit, then decides the 24 groups one after the other as their audio arrives, following
 // the keying's timing, and hands each frame on as it ends.
@@ -32,6 +35,7 @@ private:
     void run(bool atEnd);
     bool search(bool atEnd);
     bool decideNextGroup(bool atEnd);
+    bool seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const;
     void endFrame();
     std::vector<double> searchUnits() const;
     double snrDb(double ditSnr, double unitSamples) const;

@@ -173,6 +173,55 @@ TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
     }
 }
 
+// A live listener sees each frame about a second after its last digit, in audio time: the
+// last group is decided from the silence after it, not from the next frame's "HI HI".
+TEST(BeaconDecoder, HandsEachFrameOnWithinASecondOfItsEnd)
+{
+    const struct Case {
+        const char* name;
+        double wpm;
+        std::optional<double> snrDb;
+    } cases[] = {
+        {"8 wpm", 8, {}},
+        {"20 wpm in noise", 20, 0.0},
+        {"30 wpm", 30, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeaconSynthOptions options;
+        options.wordsPerMinute = c.wpm;
+        options.toneHz = 1000;
+        options.snrDb2500 = c.snrDb;
+        options.frames = c.wpm >= 20 ? 2 : 1;
+        // The audio goes on well past the last frame, so nothing but the decoder's own
+        // rule can end it early (a frame is about 1600 / wpm seconds).
+        options.durationSeconds = options.frames * 1.2 * 1600 / c.wpm + 15;
+        options.seed = 41;
+        BeaconSynth synth(options);
+        const std::vector<float> audio = synth.renderAll();
+
+        BeaconDecoder decoder(options.rateHz);
+        std::vector<std::pair<HeardFrame, double>> handed; // the frame, audio pushed by then
+        decoder.setFrameHandler(
+            [&](const HeardFrame& frame) { handed.emplace_back(frame, decoder.secondsPushed()); });
+        const std::size_t block = std::size_t(0.05 * options.rateHz);
+        for (std::size_t offset = 0; offset < audio.size(); offset += block) {
+            decoder.push(std::span<const float>(audio).subspan(
+                offset, std::min(block, audio.size() - offset)));
+        }
+        ASSERT_EQ(handed.size(), synth.frames().size());
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            const auto& [frame, pushedSeconds] = handed[i];
+            const SynthFrame& keyed = synth.frames()[i];
+            EXPECT_EQ(HeardLine(frame), keyed.line());
+            EXPECT_NEAR(frame.endSeconds, keyed.endSeconds, 0.05);
+            // The tone track's look-ahead (about half a second), then two dits of silence
+            // (0.3 s at 8 wpm).
+            EXPECT_LE(pushedSeconds - keyed.endSeconds, 1.2);
+        }
+    }
+}
+
 TEST(BeaconDecoder, EndsAFrameInProgressAtFinish)
 {
     BeaconSynthOptions options;

@@ -301,9 +301,10 @@ void TestListenWindow::framesReachTheGridWithinTwoSecondsOfTheirEnd()
         qInfo("frame %zu: in the grid %.2f s after its last digit, %.2f s after the decoder "
               "handed it on",
               i + 1, afterEndSeconds, afterHandedOnSeconds);
-        // What listening adds to the decoder's own wait: the sound server's blocks, the
-        // queue to the decoding thread, the log's flush and the main window's reload.
-        QVERIFY2(afterHandedOnSeconds <= 2.0, qPrintable(QString::number(afterHandedOnSeconds)));
+        // The decoder's own wait for the silence after the last group, then the sound
+        // server's blocks, the queue to the decoding thread, the log's flush and the main
+        // window's reload, together within the operator's 2 s.
+        QVERIFY2(afterEndSeconds <= 2.0, qPrintable(QString::number(afterEndSeconds)));
     }
     // The grid shows the last frame heard (its frame line spaced as the window spaces it).
     QCOMPARE(form.Text6->text().section(u' ', 1), keyed.at(1).section(u' ', 2));
