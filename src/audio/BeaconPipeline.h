@@ -4,7 +4,7 @@
 #include "BeaconDecoder.h"
 #include "Downconverter.h"
 #include "FrameDecoder.h"
-#include "ToneSpectrum.h"
+#include "TonePowers.h"
 #include "ToneTracker.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ private:
 
     double rateHz;
     std::int64_t samplesPushed = 0;
-    ToneSpectrum spectrum;
+    TonePowers spectrum;
     ToneTracker tracker;
     Downconverter downconverter;
     FrameDecoder decoder;

@@ -5,7 +5,7 @@
 #include "handlers/InputReload.h"
 #include "listening/ListenFiles.h"
 #include "listening/ListenSession.h"
-#include "listening/RecordingSpectrum.h"
+#include "listening/RecordingWaterfall.h"
 #include "soundcard/MakeSoundSource.h"
 #include "soundcard/SoundSource.h"
 #include "windows/Form1.h"
@@ -210,15 +210,15 @@ void ShowRecordingInListenWindow(Form1& form, const QString& recordingPath)
         return;
     }
     QString error;
-    const RecordingSpectrum whole =
-        ReadRecordingSpectrum(recordingPath, WaterfallView::Columns, error);
+    const RecordingWaterfall whole =
+        ReadRecordingWaterfall(recordingPath, WaterfallView::Columns, error);
     if (!error.isEmpty()) {
         ShowNotice(*window, ListenWindow::tr("No waterfall of %1: %2.")
                                 .arg(QDir::toNativeSeparators(recordingPath), error));
         return;
     }
     window->Waterfall->ShowWhole(whole.columnsDb, whole.totalSeconds);
-    for (const RecordingSpectrum::Frame& frame : whole.frames) {
+    for (const RecordingWaterfall::Frame& frame : whole.frames) {
         window->Waterfall->AddFrame(frame.startSeconds, frame.endSeconds, frame.toneHz,
                                     frame.complete);
     }

@@ -4,7 +4,7 @@
 #include "audio/BeaconDecoder.h"
 #include "audio/BeaconLog.h"
 #include "listening/KeptAudio.h"
-#include "listening/SpectrumColumns.h"
+#include "listening/WaterfallColumns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,7 +85,7 @@ bool ListenSession::Begin(const QString& folder, const QDateTime& start, double 
     writeFailed = false;
     decoder = std::make_unique<BeaconDecoder>(sampleRateHz);
     decoder->setFrameHandler([this](const HeardFrame& frame) { OnFrame(frame); });
-    columns = std::make_unique<SpectrumColumns>(sampleRateHz);
+    columns = std::make_unique<WaterfallColumns>(sampleRateHz);
     {
         const std::lock_guard lock(queueMutex);
         queue.clear();
@@ -178,7 +178,7 @@ void ListenSession::OnColumn(const SpectrumColumn& column)
 {
     ++columnsDone;
     emit spectrum(QList<float>(column.levelsDb.begin(), column.levelsDb.end()), column.peakDbfs,
-                  double(columnsDone) * SpectrumColumns::ColumnSeconds);
+                  double(columnsDone) * WaterfallColumns::ColumnSeconds);
     const BeaconDecoder::Status now = decoder->status();
     emit status(now.toneHz, now.wordsPerMinute, now.snrDb2500, now.tracking);
 }

@@ -22,7 +22,7 @@
 
 class BeaconDecoder;
 class KeptAudio;
-class SpectrumColumns;
+class WaterfallColumns;
 struct HeardFrame;
 struct SpectrumColumn;
 
@@ -77,7 +77,7 @@ private:
     QFile log;
     std::unique_ptr<KeptAudio> audio;
     std::unique_ptr<BeaconDecoder> decoder;
-    std::unique_ptr<SpectrumColumns> columns;
+    std::unique_ptr<WaterfallColumns> columns;
     double rateHz = 0;
     qint64 columnsDone = 0;
     bool writeFailed = false;

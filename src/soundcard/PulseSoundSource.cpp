@@ -215,8 +215,8 @@ bool PulseSoundSource::Start(const QString& inputId, const Handlers& newHandlers
         return false;
     }
     pa_threaded_mainloop_lock(loop);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(CaptureRateHz), 1};
-    stream = pa_stream_new(context, "AO-7 beacon", &spec, nullptr);
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(CaptureRateHz), 1};
+    stream = pa_stream_new(context, "AO-7 beacon", &sampleFormat, nullptr);
     bool ready = false;
     if (stream == nullptr) {
         error = ContextError(context);
@@ -228,7 +228,7 @@ bool PulseSoundSource::Start(const QString& inputId, const Handlers& newHandlers
         pa_stream_set_moved_callback(stream, &PulseSoundSource::OnStreamMoved, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUsec, &spec));
+        attributes.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(FragmentUsec, &sampleFormat));
         attributes.tlength = attributes.prebuf = attributes.minreq = static_cast<uint32_t>(-1);
         const QByteArray device = inputId.toUtf8();
         // Not PA_STREAM_DONT_MOVE: when the input goes away, the server moves the stream to

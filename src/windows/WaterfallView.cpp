@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/WaterfallView.h"
 
-#include "listening/SpectrumColumns.h"
+#include "listening/WaterfallColumns.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,7 +44,7 @@ const QColor PartFrameColour(255, 170, 60);
 
 WaterfallView::WaterfallView(QWidget* parent)
     : QWidget(parent), picture(Columns, Rows, QImage::Format_RGB32),
-      spanSeconds(Columns * SpectrumColumns::ColumnSeconds)
+      spanSeconds(Columns * WaterfallColumns::ColumnSeconds)
 {
     setObjectName(QStringLiteral("Waterfall"));
     setCursor(Qt::CrossCursor);
@@ -66,7 +66,7 @@ void WaterfallView::Clear()
 {
     picture.fill(Qt::black);
     endSeconds = 0;
-    spanSeconds = Columns * SpectrumColumns::ColumnSeconds;
+    spanSeconds = Columns * WaterfallColumns::ColumnSeconds;
     frames.clear();
     framesSeen = 0;
     toneHz.reset();
@@ -98,7 +98,7 @@ void WaterfallView::AddColumn(const QList<float>& levelsDb, double atSeconds)
     }
     PaintColumn(Columns - 1, levelsDb);
     endSeconds = atSeconds;
-    spanSeconds = Columns * SpectrumColumns::ColumnSeconds;
+    spanSeconds = Columns * WaterfallColumns::ColumnSeconds;
     // Marks that left the picture are let go, so hours of listening keep memory flat.
     std::erase_if(frames, [this](const FrameMark& mark) {
         return mark.endSeconds < endSeconds - spanSeconds;
@@ -127,7 +127,7 @@ void WaterfallView::ShowWhole(const std::vector<QList<float>>& columnsDb, double
         }
         PaintColumn(x, pooled);
     }
-    spanSeconds = std::max(totalSeconds, SpectrumColumns::ColumnSeconds);
+    spanSeconds = std::max(totalSeconds, WaterfallColumns::ColumnSeconds);
     endSeconds = spanSeconds;
     update();
 }
@@ -209,7 +209,7 @@ void WaterfallView::paintEvent(QPaintEvent*)
         painter.drawText(area.left() - 6 - metrics.horizontalAdvance(label), textY, label);
     }
     // The time axis: how long ago, in seconds.
-    const QString timeText = spanSeconds > Columns * SpectrumColumns::ColumnSeconds + 1
+    const QString timeText = spanSeconds > Columns * WaterfallColumns::ColumnSeconds + 1
                                  ? tr("whole recording, %1 min").arg(spanSeconds / 60, 0, 'f', 1)
                                  : tr("last minute");
     painter.drawText(QRect(area.left(), area.bottom() + 2, area.width(), AxisHeightPx - 2),

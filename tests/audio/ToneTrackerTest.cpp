@@ -3,7 +3,7 @@
 
 #include "audio/ToneTracker.h"
 #include "BeaconSynth.h"
-#include "audio/ToneSpectrum.h"
+#include "audio/TonePowers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 std::vector<ToneTracker::Point> Track(const std::vector<float>& samples, double rateHz)
 {
-    ToneSpectrum spectrum(rateHz, 200, 3000);
+    TonePowers spectrum(rateHz, 200, 3000);
     ToneTracker tracker(spectrum.firstBin(), spectrum.binHz(), 6);
     std::vector<ToneTracker::Point> points;
     spectrum.setRowHandler(
@@ -92,7 +92,7 @@ TEST(ToneTracker, KeepsAPinnedTone)
         samples[i] = float(0.5 * std::sin(2 * std::numbers::pi * 1500 * t) +
                            0.1 * std::sin(2 * std::numbers::pi * 610 * t));
     }
-    ToneSpectrum spectrum(rateHz, 200, 3000);
+    TonePowers spectrum(rateHz, 200, 3000);
     ToneTracker tracker(spectrum.firstBin(), spectrum.binHz(), 6);
     tracker.pinTone(600);
     spectrum.setRowHandler(

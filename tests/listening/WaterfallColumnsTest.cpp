@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listening/SpectrumColumns.h"
+#include "listening/WaterfallColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::vector<float> Tone(double rateHz, double toneHz, double seconds, float ampl
 
 // A tone lands in its own row at its level, one column every 80 ms, at any rate, whatever
 // the size of the blocks the sound card hands on.
-TEST(SpectrumColumnsTest, ToneInItsRowAtItsLevel)
+TEST(WaterfallColumnsTest, ToneInItsRowAtItsLevel)
 {
     const struct Case {
         const char* name;
@@ -39,7 +39,7 @@ TEST(SpectrumColumnsTest, ToneInItsRowAtItsLevel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SpectrumColumns columns(c.rateHz);
+        WaterfallColumns columns(c.rateHz);
         const std::vector<float> samples = Tone(c.rateHz, c.toneHz, 2.0, 0.5F);
         std::vector<SpectrumColumn> seen;
         for (size_t at = 0; at < samples.size(); at += c.blockSamples) {
@@ -48,7 +48,7 @@ TEST(SpectrumColumnsTest, ToneInItsRowAtItsLevel)
                          [&seen](const SpectrumColumn& column) { seen.push_back(column); });
         }
         // 2 s of 80 ms columns; the first waits for its first spectrum.
-        EXPECT_NEAR(double(seen.size()), 2.0 / SpectrumColumns::ColumnSeconds, 1.0);
+        EXPECT_NEAR(double(seen.size()), 2.0 / WaterfallColumns::ColumnSeconds, 1.0);
         for (size_t k = 1; k < seen.size(); ++k) {
             const auto& levels = seen[k].levelsDb;
             const auto loudest = std::max_element(levels.begin(), levels.end()) - levels.begin();
@@ -63,10 +63,10 @@ TEST(SpectrumColumnsTest, ToneInItsRowAtItsLevel)
 }
 
 // Keying shows: a column of silence between two of tone is dark at the tone's row.
-TEST(SpectrumColumnsTest, KeyingShowsAsGaps)
+TEST(WaterfallColumnsTest, KeyingShowsAsGaps)
 {
     const double rateHz = 8000;
-    SpectrumColumns columns(rateHz);
+    WaterfallColumns columns(rateHz);
     std::vector<float> samples = Tone(rateHz, 1000, 1.2, 0.5F);
     std::fill(samples.begin() + 3200, samples.begin() + 6400, 0.0F); // 0.4-0.8 s key up
     std::vector<float> atTone;

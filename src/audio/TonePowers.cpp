@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ToneSpectrum.h"
+#include "TonePowers.h"
 
 #include <fftw3.h>
 
@@ -28,7 +28,7 @@ int PowerOfTwoAtLeast(double n)
 
 } // namespace
 
-ToneSpectrum::ToneSpectrum(double sampleRateHz, double lowHz, double highHz)
+TonePowers::TonePowers(double sampleRateHz, double lowHz, double highHz)
     : rateHz(sampleRateHz), size(PowerOfTwoAtLeast(sampleRateHz * 0.25))
 {
     lowBin = std::max(1, int(std::floor(lowHz / binHz())));
@@ -45,7 +45,7 @@ ToneSpectrum::ToneSpectrum(double sampleRateHz, double lowHz, double highHz)
     plan = fftwf_plan_dft_r2c_1d(size, input, static_cast<fftwf_complex*>(output), FFTW_ESTIMATE);
 }
 
-ToneSpectrum::~ToneSpectrum()
+TonePowers::~TonePowers()
 {
     std::lock_guard lock(PlannerMutex());
     fftwf_destroy_plan(plan);
@@ -53,7 +53,7 @@ ToneSpectrum::~ToneSpectrum()
     fftwf_free(output);
 }
 
-void ToneSpectrum::push(std::span<const float> samples)
+void TonePowers::push(std::span<const float> samples)
 {
     pending.insert(pending.end(), samples.begin(), samples.end());
     const std::size_t hop = std::size_t(hopSamples());

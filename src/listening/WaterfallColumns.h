@@ -22,14 +22,14 @@ struct SpectrumColumn {
 // spectra that start within it. The spectra last about 64 ms and overlap by half: short
 // enough that a dah (150 ms at 30 wpm … 450 ms at 8 wpm) and the gaps between letters show,
 // long enough for bins of about 16 Hz.
-class SpectrumColumns {
+class WaterfallColumns {
 public:
     static constexpr double ColumnSeconds = 0.08; // 750 columns a minute
 
-    explicit SpectrumColumns(double rateHz);
-    ~SpectrumColumns();
-    SpectrumColumns(const SpectrumColumns&) = delete;
-    SpectrumColumns& operator=(const SpectrumColumns&) = delete;
+    explicit WaterfallColumns(double rateHz);
+    ~WaterfallColumns();
+    WaterfallColumns(const WaterfallColumns&) = delete;
+    WaterfallColumns& operator=(const WaterfallColumns&) = delete;
 
     void Push(std::span<const float> monoSamples,
               const std::function<void(const SpectrumColumn&)>& columnDone);

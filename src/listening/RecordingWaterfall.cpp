@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listening/RecordingSpectrum.h"
+#include "listening/RecordingWaterfall.h"
 
 #include "audio/AudioFileReader.h"
 #include "audio/BeaconDecoder.h"
-#include "listening/SpectrumColumns.h"
+#include "listening/WaterfallColumns.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <memory>
 
-RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QString& error)
+RecordingWaterfall ReadRecordingWaterfall(const QString& path, int columns, QString& error)
 {
-    RecordingSpectrum whole;
+    RecordingWaterfall whole;
     AudioFileReader reader;
     if (!reader.open(path)) {
         error = reader.errorString();
@@ -22,12 +22,12 @@ RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QStrin
     }
     const double rateHz = reader.sampleRateHz();
     if (reader.totalFrames() <= 0) {
-        error = QCoreApplication::translate("RecordingSpectrum", "%1 holds no audio")
+        error = QCoreApplication::translate("RecordingWaterfall", "%1 holds no audio")
                     .arg(QDir::toNativeSeparators(path));
         return whole;
     }
     whole.totalSeconds = double(reader.totalFrames()) / rateHz;
-    const double columnsTotal = std::max(1.0, whole.totalSeconds / SpectrumColumns::ColumnSeconds);
+    const double columnsTotal = std::max(1.0, whole.totalSeconds / WaterfallColumns::ColumnSeconds);
     whole.columnsDb.assign(static_cast<size_t>(columns), {});
 
     BeaconDecoder decoder(rateHz);
@@ -35,7 +35,7 @@ RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QStrin
         whole.frames.push_back(
             {frame.startSeconds, frame.endSeconds, frame.toneHz, frame.isComplete()});
     });
-    SpectrumColumns spectra(rateHz);
+    WaterfallColumns spectra(rateHz);
     qint64 columnIndex = 0;
     const auto pool = [&](const SpectrumColumn& column) {
         const auto target = static_cast<size_t>(

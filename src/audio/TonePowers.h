@@ -11,12 +11,12 @@ struct fftwf_plan_s;
 // Short-time power spectra of the audio over the band the beacon's tone can be in (a Hann
 // window of about a quarter of a second, half overlapping: about 4 Hz between bins, fine
 // enough to tell the beacon from a station 20 Hz away, short enough for Doppler drift).
-class ToneSpectrum {
+class TonePowers {
 public:
-    ToneSpectrum(double sampleRateHz, double lowHz, double highHz);
-    ~ToneSpectrum();
-    ToneSpectrum(const ToneSpectrum&) = delete;
-    ToneSpectrum& operator=(const ToneSpectrum&) = delete;
+    TonePowers(double sampleRateHz, double lowHz, double highHz);
+    ~TonePowers();
+    TonePowers(const TonePowers&) = delete;
+    TonePowers& operator=(const TonePowers&) = delete;
 
     // Each row: the powers of bins firstBin() … firstBin()+bins()-1, and its centre in
     // samples from the start.

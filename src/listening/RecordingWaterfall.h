@@ -8,7 +8,7 @@
 
 // The waterfall of a whole recording, pooled to a given count of columns as it is read (so
 // an hour of audio takes no more memory than a minute), with the frames decoded from it.
-struct RecordingSpectrum {
+struct RecordingWaterfall {
     struct Frame {
         double startSeconds;
         double endSeconds;
@@ -21,4 +21,4 @@ struct RecordingSpectrum {
 };
 
 // Reads the recording at path; error tells why it could not be read (empty otherwise).
-RecordingSpectrum ReadRecordingSpectrum(const QString& path, int columns, QString& error);
+RecordingWaterfall ReadRecordingWaterfall(const QString& path, int columns, QString& error);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "listening/SpectrumColumns.h"
+#include "listening/WaterfallColumns.h"
 
 #include <fftw3.h>
 
@@ -27,7 +27,7 @@ float PowerDb(float re, float im, float gain)
 
 } // namespace
 
-SpectrumColumns::SpectrumColumns(double rateHz)
+WaterfallColumns::WaterfallColumns(double rateHz)
 {
     fftSize = 64;
     while (fftSize < 0.064 * rateHz) {
@@ -58,14 +58,14 @@ SpectrumColumns::SpectrumColumns(double rateHz)
                                  reinterpret_cast<fftwf_complex*>(spectrum.data()), FFTW_ESTIMATE);
 }
 
-SpectrumColumns::~SpectrumColumns()
+WaterfallColumns::~WaterfallColumns()
 {
     const std::lock_guard lock(PlannerLock());
     fftwf_destroy_plan(plan);
 }
 
-void SpectrumColumns::Push(std::span<const float> monoSamples,
-                           const std::function<void(const SpectrumColumn&)>& columnDone)
+void WaterfallColumns::Push(std::span<const float> monoSamples,
+                            const std::function<void(const SpectrumColumn&)>& columnDone)
 {
     for (const float sample : monoSamples) {
         pending.push_back(sample);
@@ -87,7 +87,7 @@ void SpectrumColumns::Push(std::span<const float> monoSamples,
     }
 }
 
-void SpectrumColumns::Transform()
+void WaterfallColumns::Transform()
 {
     for (size_t i = 0; i < input.size(); ++i) {
         input[i] = pending[i] * window[i];
