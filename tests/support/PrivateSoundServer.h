@@ -113,6 +113,9 @@ public:
         return false;
     }
 
+    // How long the player's own buffer holds the audio before the sink has it.
+    static constexpr int PlayerLatencyMs = 500;
+
     // Plays a sound file into the sink; the caller waits for the process.
     std::unique_ptr<QProcess> Play(const QString& path) const
     {
@@ -122,7 +125,9 @@ public:
         // null sink renders in blocks of up to two seconds, and its monitor hears that late.
         // Not much shorter: on a busy machine the player then runs dry, and the keying breaks
         // (at 50 ms frames were lost on two shared cores).
-        player->start(u"paplay"_qs, {u"--device=beacon"_qs, u"--latency-msec=500"_qs, path});
+        player->start(u"paplay"_qs,
+                      {u"--device=beacon"_qs,
+                       u"--latency-msec="_qs + QString::number(PlayerLatencyMs), path});
         return player;
     }
 

@@ -295,8 +295,11 @@ void TestListenWindow::framesReachTheGridWithinTwoSecondsOfTheirEnd()
     QVERIFY(player->state() == QProcess::NotRunning || player->waitForFinished(10000));
     QCOMPARE(shownAtSeconds.size(), size_t(2));
     for (size_t i = 0; i < 2; ++i) {
-        // The clock started before the player did, so the true delays are at most these.
-        const double afterEndSeconds = shownAtSeconds[i] - frameEndsSeconds[i];
+        // The clock started before the player did, and the player's own buffer holds the
+        // audio back before the sound server has it (a radio's audio has no such buffer),
+        // so the true delays are at most these.
+        const double afterEndSeconds =
+            shownAtSeconds[i] - frameEndsSeconds[i] - PrivateSoundServer::PlayerLatencyMs / 1000.0;
         const double afterHandedOnSeconds = shownAtSeconds[i] - handedOnSeconds[i];
         qInfo("frame %zu: in the grid %.2f s after its last digit, %.2f s after the decoder "
               "handed it on",
