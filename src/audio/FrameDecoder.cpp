@@ -152,6 +152,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.unitSamples = unitSamples;
     question.maxShiftSamples = std::max(2, int(unitSamples / 5));
     question.snr = ditSnr;
+    question.rowDigit = RowOf(group);
     question.nextRowDigit = group < 23 ? RowOf(group + 1) : -1;
     question.marginNats = DigitMargin;
     const bool lastGroup = question.nextRowDigit < 0;
@@ -166,51 +167,53 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         endFrame();
         return false;
     }
-    // A digit is heard when the value beats every value with another digit there by the
-    // margin and its elements show key down, and the group's row digit is heard as the one
-    // expected, with quiet gaps.
-    auto rowHeard = [&](const GroupDecision& d) {
-        return d.value / 100 == RowOf(group) && d.margins[0] >= DigitMargin && d.present[0] &&
-               d.gapsQuiet;
+    // The row digit is the grammar's: it is taken when its elements show key down, the gaps
+    // are quiet and no value with another row digit fits the audio clearly better (a start a
+    // group off reads some groups of another row, which then win by far). The other digits
+    // are heard when the value beats every value with another digit there by the margin.
+    auto rowKept = [&](const GroupDecision& d) {
+        return d.margins[0] > 0 && d.present[0] && d.gapsQuiet;
+    };
+    // A start is confirmed only by rows that the audio itself shows.
+    auto rowShown = [&](const GroupDecision& d) {
+        return d.margins[0] >= DigitMargin && d.present[0] && d.gapsQuiet;
     };
     auto digitHeard = [&](const GroupDecision& d, int position) {
-        return d.margins[std::size_t(position)] >= DigitMargin &&
-               d.present[std::size_t(position)] && rowHeard(d);
+        return rowKept(d) && (position == 0 || (d.margins[std::size_t(position)] >= DigitMargin &&
+                                                d.present[std::size_t(position)]));
     };
     const double expectedStart = groupStart;
-    auto decide = [&](GroupQuestion asked) {
-        GroupDecision decision = DecideGroup(evidence, asked);
-        // The signal fades: decide again at the strength this group shows.
-        if (decision.snr > 0.3 && std::abs(std::log(decision.snr / ditSnr)) > 0.5) {
-            asked.snr = decision.snr;
-            decision = DecideGroup(evidence, asked);
-        }
-        return decision;
+    auto decide = [&](const GroupQuestion& asked) {
+        return DecideGroup(evidence, asked);
     };
     GroupDecision decision = decide(question);
     // When the last group's length was in doubt, this group may start at any of its
     // plausible lengths: the best start wins, and the start is sure only when it wins by
-    // the margin (then the doubt about the last group's length is settled too).
+    // the margin (then the doubt about the last group's length is settled too). The values
+    // at the other starts are rivals of every digit.
     bool startSure = true;
+    std::vector<double> otherScores;
     for (const int units : startAlternatives) {
         GroupQuestion other = question;
         other.startSample = lastStart + (units + WordGapUnits) * unitSamples;
         GroupDecision alternative = decide(other);
-        if (std::abs(alternative.score - decision.score) < DigitMargin) {
-            startSure = false;
-        }
         if (alternative.score > decision.score) {
-            const double beaten = decision.score;
-            decision = alternative;
-            question = other;
-            groupStart = other.startSample;
-            for (double& margin : decision.margins) {
-                margin = std::min(margin, decision.score - beaten);
+            std::swap(alternative, decision);
+            std::swap(other, question);
+            groupStart = question.startSample;
+        }
+        otherScores.push_back(alternative.score);
+    }
+    for (const double score : otherScores) {
+        startSure = startSure && decision.score - score >= DigitMargin;
+    }
+    if (!otherScores.empty()) {
+        for (double& margin : decision.margins) {
+            double rivals = std::exp(-margin);
+            for (const double score : otherScores) {
+                rivals += std::exp(score - decision.score);
             }
-        } else {
-            for (double& margin : decision.margins) {
-                margin = std::min(margin, decision.score - alternative.score);
-            }
+            margin = -std::log(rivals);
         }
     }
     if (early && !(onTrack && startSure && seenPastEnd(question, decision) &&
@@ -227,7 +230,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
-    const bool rowRight = rowHeard(decision);
+    const bool rowRight = rowKept(decision);
     for (int position = 0; position < 3; ++position) {
         const bool sure = digitHeard(decision, position) && onTrack;
         frame.digits[std::size_t(group * 3 + position)] =
@@ -245,7 +248,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         startAlternatives.assign(decision.plausibleUnits.begin() + 1,
                                  decision.plausibleUnits.end());
     }
-    rowsRight += rowRight ? 1 : 0;
+    rowsRight += rowShown(decision) ? 1 : 0;
     rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
 
     // Follow the keying's timing: the best start moves the group, and a part of the move

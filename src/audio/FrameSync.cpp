@@ -17,6 +17,7 @@ struct SyncPattern {
     std::vector<int> wordGaps;     // first dit of each word gap
     std::vector<int> letterGaps;   // first dit of each letter gap
     std::vector<int> greetingDits; // the dits of "HI HI"
+    std::vector<int> greetingGaps; // the one-dit gaps inside its letters
 };
 
 const SyncPattern& Pattern()
@@ -25,8 +26,11 @@ const SyncPattern& Pattern()
         SyncPattern made;
         std::vector<KeyDown> keying;
         AppendKeying("HI HI", 0, keying);
-        for (const KeyDown& element : keying) {
-            made.greetingDits.push_back(element.startUnit);
+        for (std::size_t e = 0; e < keying.size(); ++e) {
+            made.greetingDits.push_back(keying[e].startUnit);
+            if (e > 0 && keying[e].startUnit - keying[e - 1].startUnit == 2) {
+                made.greetingGaps.push_back(keying[e].startUnit - 1);
+            }
         }
         keying.clear();
         const int units = AppendKeying("HI HI 1", 0, keying);
@@ -110,7 +114,14 @@ SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, do
         for (const int dit : pattern.greetingDits) {
             weakDits += energies[std::size_t(dit)] - 1 < 0.25 * (on - 1) ? 1 : 0;
         }
-        match.gapsQuiet = match.gapsQuiet && weakDits <= 1;
+        // The one-dit gaps inside "H" and "I" together: digits that fill the dits of "HI HI"
+        // put key down in some of them.
+        double inside = 0;
+        for (const int gap : pattern.greetingGaps) {
+            inside += energies[std::size_t(gap)];
+        }
+        match.gapsQuiet = match.gapsQuiet && weakDits <= 1 &&
+                          inside / double(pattern.greetingGaps.size()) - 1 < 0.4 * (on - 1);
     }
     return match;
 }
@@ -148,7 +159,7 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
                 return std::abs(std::log(match.unitSamples / r.unitSamples)) > 0.1;
             });
         if (apart) {
-            refined.push_back(RefineSync(evidence, match));
+            refined.push_back(RefineSync(evidence, match, from));
         }
     }
     SyncMatch best;
@@ -161,14 +172,14 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
     return best;
 }
 
-SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough)
+SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough, std::int64_t earliest)
 {
     SyncMatch best = rough;
     const auto reach = std::int64_t(std::ceil(rough.unitSamples));
     for (int k = -12; k <= 12; ++k) {
         const double unit = rough.unitSamples * (1 + 0.0025 * k);
-        for (std::int64_t start = rough.startSample - reach; start <= rough.startSample + reach;
-             ++start) {
+        for (std::int64_t start = std::max(earliest, rough.startSample - reach);
+             start <= rough.startSample + reach; ++start) {
             const SyncMatch match = ScoreSync(evidence, start, unit);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;

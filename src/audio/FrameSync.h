@@ -27,9 +27,13 @@ int SyncToFirstGroupUnits();
 
 SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples);
 
-// The best match with a start in [from, to] over the given dit lengths (refined).
+// The best match with a start in [from, to] over the given dit lengths (refined, and never
+// before from).
 SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
                    std::span<const double> unitSamples);
 
-// The best match near a found one: every sample within a dit, and dit lengths within 3%.
-SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough);
+// The best match near a found one: every sample within a dit, and dit lengths within 3%; no
+// start before earliest (a search that goes on after a start it refused must not come back
+// to it).
+SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough,
+                     std::int64_t earliest = 0);

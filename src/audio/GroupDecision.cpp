@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -15,7 +17,15 @@ namespace {
 // the slots reach a whole digit (19 dits at most) past that.
 constexpr int MaxGroupUnits = 3 * 19 + 2 * LetterGapUnits;
 constexpr int Offsets = MaxGroupUnits + WordGapUnits + 1;
-constexpr int SpanUnits = Offsets + 19;
+constexpr int SpanUnits = Offsets + 19 + LetterGapUnits;
+// Where no value says whether the key is down (past a value's end and the next row digit),
+// a dit is key down with about this chance: the beacon's digits and gaps.
+constexpr double KeyDownChance = 0.4;
+// The least key-down energy over the noise, a dit's mean over a digit, of a digit heard.
+constexpr double MinDigitSnr = 4;
+// How far (in dits) each side of a dit its strength is read: half a second at 20 wpm,
+// short against a fade.
+constexpr int FadeReachUnits = 8;
 
 struct DigitShape {
     std::vector<KeyDown> elements;
@@ -33,6 +43,44 @@ const std::array<DigitShape, 10>& DigitShapes()
         return made;
     }();
     return shapes;
+}
+
+// The dits of a value keyed from slot 0, then the word gap and the next row digit (if any):
+// true where the key is down.
+std::vector<bool> KeyDownDits(int value, int nextRowDigit)
+{
+    const auto& shapes = DigitShapes();
+    std::vector<bool> down(std::size_t(SpanUnits), false);
+    int start = 0;
+    auto key = [&](int digit) {
+        for (const KeyDown& element : shapes[std::size_t(digit)].elements) {
+            for (int k = 0; k < element.lengthUnits; ++k) {
+                down[std::size_t(start + element.startUnit + k)] = true;
+            }
+        }
+        start += shapes[std::size_t(digit)].units;
+    };
+    key(value / 100);
+    start += LetterGapUnits;
+    key(value / 10 % 10);
+    start += LetterGapUnits;
+    key(value % 10);
+    if (nextRowDigit >= 0) {
+        start += WordGapUnits;
+        key(nextRowDigit);
+    }
+    return down;
+}
+
+// The evidence of a dit whose keying nothing says, from its key-down evidence:
+// ln(chance · e^evidence + 1 − chance), without overflow far above the noise.
+double UnknownKeyingEvidence(double keyDownEvidence)
+{
+    if (keyDownEvidence > 0) {
+        return keyDownEvidence +
+               std::log(KeyDownChance + (1 - KeyDownChance) * std::exp(-keyDownEvidence));
+    }
+    return std::log1p(KeyDownChance * std::expm1(keyDownEvidence));
 }
 
 } // namespace
@@ -53,6 +101,12 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // Dits past the end of the audio (a recording or a live stream cut inside the group) are
     // no evidence either way, and no digit with an element there is heard.
     std::vector<bool> unseen(energy.size(), false);
+    // A dah's three dits summed with their phase (the tone keeps its phase through an
+    // element): its evidence from u, three times a dit's energy against the same noise.
+    const int dahWindow = std::max(1, int(std::lround(3 * question.unitSamples)));
+    std::vector<double> dahEnergy(energy.size(), 0.0);
+    std::vector<double> dahEvidence(energy.size(), 0.0);
+    std::vector<bool> dahSeen(energy.size(), false);
     for (int s = 0; s < shifts; ++s) {
         const double start = question.startSample + (s - question.maxShiftSamples);
         for (int u = 0; u < SpanUnits; ++u) {
@@ -62,67 +116,178 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                 unseen[slot] = true;
                 continue;
             }
-            const double e = evidence.normalisedEnergy(index, window);
-            energy[slot] = e;
-            slotEvidence[slot] = KeyDownEvidence(e, question.snr);
+            energy[slot] = evidence.normalisedEnergy(index, window);
+            if (index + dahWindow <= evidence.end()) {
+                dahEnergy[slot] = evidence.normalisedEnergy(index, dahWindow);
+                dahSeen[slot] = true;
+            }
         }
     }
     // digitScore[s][d][o]: digit d keyed from slot o at shift s.
     std::vector<double> digitScore(std::size_t(shifts * 10 * Offsets));
-    for (int s = 0; s < shifts; ++s) {
-        const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
-        for (int d = 0; d < 10; ++d) {
-            for (int o = 0; o < Offsets; ++o) {
-                double sum = 0;
-                for (const KeyDown& element : shapes[std::size_t(d)].elements) {
-                    for (int k = 0; k < element.lengthUnits; ++k) {
-                        sum += slots[o + element.startUnit + k];
-                    }
-                }
-                digitScore[std::size_t((s * 10 + d) * Offsets + o)] = sum;
-            }
-        }
-    }
-    auto scoreOf = [&](int s, int d, int o) {
-        return digitScore[std::size_t((s * 10 + d) * Offsets + o)];
-    };
     // best[v]: the best score of value v over the shifts.
-    std::vector<double> best(1000, -std::numeric_limits<double>::infinity());
+    std::vector<double> best(1000);
     std::vector<int> bestShift(1000, 0);
-    for (int v = 0; v < 1000; ++v) {
-        const int d1 = v / 100;
-        const int d2 = v / 10 % 10;
-        const int d3 = v % 10;
-        const int o2 = shapes[std::size_t(d1)].units + LetterGapUnits;
-        const int o3 = o2 + shapes[std::size_t(d2)].units + LetterGapUnits;
-        const int end = o3 + shapes[std::size_t(d3)].units;
+    // With the row digit known, the value is chosen among the hundred with that row digit:
+    // the grammar says what the first digit is, so only the other two are decided.
+    auto allowed = [&question](int v) {
+        return question.rowDigit < 0 || v / 100 == question.rowDigit;
+    };
+    // unexplained[s][u]: the evidence of the dits from u to the span's end when nothing is
+    // known of their keying. Every value is weighed over the same span, its own dits and the
+    // rest as unknown keying; otherwise a longer value, which reaches into the next group's
+    // keying, gains from key down that a shorter value leaves out of its sum.
+    std::vector<double> unexplained(std::size_t(shifts * (SpanUnits + 1)), 0.0);
+    auto chooseValue = [&] {
         for (int s = 0; s < shifts; ++s) {
-            double score = scoreOf(s, d1, 0) + scoreOf(s, d2, o2) + scoreOf(s, d3, o3);
-            if (question.nextRowDigit >= 0) {
-                // The next group's row digit after the word gap pins the group's length.
-                const int next = end + WordGapUnits;
-                if (next < Offsets) {
-                    score += scoreOf(s, question.nextRowDigit, next);
-                }
-            }
-            if (score > best[std::size_t(v)]) {
-                best[std::size_t(v)] = score;
-                bestShift[std::size_t(v)] = s;
+            double* tail = &unexplained[std::size_t(s * (SpanUnits + 1))];
+            const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
+            tail[SpanUnits] = 0;
+            for (int u = SpanUnits - 1; u >= 0; --u) {
+                tail[u] = tail[u + 1] + UnknownKeyingEvidence(slots[u]);
             }
         }
+        for (int s = 0; s < shifts; ++s) {
+            const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
+            const double* dahs = &dahEvidence[std::size_t(s * SpanUnits)];
+            for (int d = 0; d < 10; ++d) {
+                for (int o = 0; o < Offsets; ++o) {
+                    double sum = 0;
+                    for (const KeyDown& element : shapes[std::size_t(d)].elements) {
+                        if (element.lengthUnits == 3) {
+                            sum += dahs[o + element.startUnit];
+                            continue;
+                        }
+                        for (int k = 0; k < element.lengthUnits; ++k) {
+                            sum += slots[o + element.startUnit + k];
+                        }
+                    }
+                    digitScore[std::size_t((s * 10 + d) * Offsets + o)] = sum;
+                }
+            }
+        }
+        auto scoreOf = [&](int s, int d, int o) {
+            return digitScore[std::size_t((s * 10 + d) * Offsets + o)];
+        };
+        std::fill(best.begin(), best.end(), -std::numeric_limits<double>::infinity());
+        for (int v = 0; v < 1000; ++v) {
+            const int d1 = v / 100;
+            const int d2 = v / 10 % 10;
+            const int d3 = v % 10;
+            const int o2 = shapes[std::size_t(d1)].units + LetterGapUnits;
+            const int o3 = o2 + shapes[std::size_t(d2)].units + LetterGapUnits;
+            const int end = o3 + shapes[std::size_t(d3)].units;
+            for (int s = 0; s < shifts; ++s) {
+                double score = scoreOf(s, d1, 0) + scoreOf(s, d2, o2) + scoreOf(s, d3, o3);
+                int known = end + WordGapUnits;
+                if (question.nextRowDigit >= 0) {
+                    // The next group's row digit after the word gap pins the group's length,
+                    // and a letter gap follows it.
+                    score += scoreOf(s, question.nextRowDigit, known);
+                    known += shapes[std::size_t(question.nextRowDigit)].units + LetterGapUnits;
+                }
+                score += unexplained[std::size_t(s * (SpanUnits + 1) + known)];
+                if (score > best[std::size_t(v)]) {
+                    best[std::size_t(v)] = score;
+                    bestShift[std::size_t(v)] = s;
+                }
+            }
+        }
+        int chosenValue = -1;
+        for (int v = 0; v < 1000; ++v) {
+            if (allowed(v) &&
+                (chosenValue < 0 || best[std::size_t(v)] > best[std::size_t(chosenValue)])) {
+                chosenValue = v;
+            }
+        }
+        return chosenValue;
+    };
+    // Each dit's and dah's evidence, weighed at the strength of the tone there.
+    std::vector<double> localSnr(SpanUnits);
+    auto weigh = [&] {
+        for (int s = 0; s < shifts; ++s) {
+            for (int u = 0; u < SpanUnits; ++u) {
+                const std::size_t slot = std::size_t(s * SpanUnits + u);
+                slotEvidence[slot] =
+                    unseen[slot] ? 0.0 : KeyDownEvidence(energy[slot], localSnr[std::size_t(u)]);
+            }
+            for (int u = 0; u + 3 <= SpanUnits; ++u) {
+                const std::size_t slot = std::size_t(s * SpanUnits + u);
+                const double snr = localSnr[std::size_t(u)] + localSnr[std::size_t(u + 1)] +
+                                   localSnr[std::size_t(u + 2)];
+                // Summed dit by dit where that fits better: a tone a few hertz off the
+                // track turns the phase within a dah, and the whole sum then loses what the
+                // dits keep.
+                const double ditByDit =
+                    slotEvidence[slot] + slotEvidence[slot + 1] + slotEvidence[slot + 2];
+                dahEvidence[slot] = dahSeen[slot]
+                                        ? std::max(KeyDownEvidence(dahEnergy[slot], snr), ditByDit)
+                                        : ditByDit;
+            }
+        }
+    };
+    // The strength of the tone at each dit, first read from the audio around it before any
+    // value is tried: the signal fades within a group (by 10 dB in four seconds on a real
+    // pass), and evidence weighed at the group's mean strength takes a faded dah for a gap.
+    // Near any dit, at least a third of the dits are key down, whichever value is keyed.
+    const std::size_t centre = std::size_t(question.maxShiftSamples * SpanUnits);
+    std::vector<double> near;
+    for (int u = 0; u < SpanUnits; ++u) {
+        near.clear();
+        for (int k = std::max(0, u - FadeReachUnits);
+             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
+            if (!unseen[centre + std::size_t(k)]) {
+                near.push_back(energy[centre + std::size_t(k)]);
+            }
+        }
+        double strength = question.snr;
+        if (near.size() >= 3) {
+            const std::size_t top = near.size() / 3;
+            std::nth_element(near.begin(), near.begin() + std::ptrdiff_t(top), near.end(),
+                             std::greater<>());
+            strength = std::accumulate(near.begin(), near.begin() + std::ptrdiff_t(top + 1), 0.0) /
+                           double(top + 1) -
+                       1;
+        }
+        localSnr[std::size_t(u)] = std::clamp(strength, 0.3, 1e5);
     }
-    const int chosen = int(std::max_element(best.begin(), best.end()) - best.begin());
+    weigh();
+    int chosen = chooseValue();
+    // The strongest dits near each one overstate the strength where the noise is near it, and
+    // evidence weighed too strong is too sure. The key-down dits of the value just chosen do
+    // not: the value is chosen again with the strength they show.
+    {
+        const std::vector<bool> down = KeyDownDits(chosen, question.nextRowDigit);
+        const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * SpanUnits);
+        std::vector<double> measured(SpanUnits);
+        for (int u = 0; u < SpanUnits; ++u) {
+            // The first reading counts as one dit's worth, so a stretch with little key down
+            // near it keeps a sensible figure.
+            double weight = 1;
+            double sum = localSnr[std::size_t(u)];
+            for (int k = std::max(0, u - FadeReachUnits);
+                 k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
+                if (down[std::size_t(k)] && !unseen[first + std::size_t(k)]) {
+                    weight += 1;
+                    sum += energy[first + std::size_t(k)] - 1;
+                }
+            }
+            measured[std::size_t(u)] = std::clamp(sum / weight, 0.3, 1e5);
+        }
+        localSnr = measured;
+        weigh();
+        chosen = chooseValue();
+    }
     auto lengthOf = [&shapes](int v) {
         return shapes[std::size_t(v / 100)].units + shapes[std::size_t(v / 10 % 10)].units +
                shapes[std::size_t(v % 10)].units;
     };
     GroupDecision decision;
     decision.value = chosen;
-    decision.shiftSamples = bestShift[std::size_t(chosen)] - question.maxShiftSamples;
     const int digits[3] = {chosen / 100, chosen / 10 % 10, chosen % 10};
     double otherLength = -std::numeric_limits<double>::infinity();
     for (int v = 0; v < 1000; ++v) {
-        if (lengthOf(v) != lengthOf(chosen)) {
+        if (allowed(v) && lengthOf(v) != lengthOf(chosen)) {
             otherLength = std::max(otherLength, best[std::size_t(v)]);
         }
     }
@@ -131,27 +296,59 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     decision.plausibleUnits.push_back(lengthOf(chosen) + 2 * LetterGapUnits);
     for (int v = 0; v < 1000; ++v) {
         const int units = lengthOf(v) + 2 * LetterGapUnits;
-        if (best[std::size_t(v)] >= decision.score - question.marginNats &&
+        if (allowed(v) && best[std::size_t(v)] >= decision.score - question.marginNats &&
             std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
                 decision.plausibleUnits.end()) {
             decision.plausibleUnits.push_back(units);
         }
     }
+    // A digit's margin weighs the chosen value against all values with another digit there
+    // together, not just the best of them: many rivals each nearly as likely make the digit
+    // less sure than one.
     for (int position = 0; position < 3; ++position) {
-        double rival = -std::numeric_limits<double>::infinity();
+        double rivals = 0;
         for (int v = 0; v < 1000; ++v) {
             const int digit = position == 0 ? v / 100 : position == 1 ? v / 10 % 10 : v % 10;
-            if (digit != digits[position]) {
-                rival = std::max(rival, best[std::size_t(v)]);
+            if (digit != digits[position] && (position == 0 || allowed(v))) {
+                rivals += std::exp(best[std::size_t(v)] - best[std::size_t(chosen)]);
             }
         }
-        decision.margins[std::size_t(position)] = best[std::size_t(chosen)] - rival;
+        decision.margins[std::size_t(position)] = -std::log(rivals);
     }
     // The decided digits: each must look more like key down than key up where its elements
     // are, so a digit lost in a fade or under a burst is never filled in by its neighbours'
     // timing. (Each element on its own would be too strict: at −10 dB, 20 wpm, one dit in
     // fifty looks like key up.)
-    const int s = bestShift[std::size_t(chosen)];
+    const int groupUnits = lengthOf(chosen) + 2 * LetterGapUnits;
+    std::vector<bool> keyDown(std::size_t(groupUnits + WordGapUnits), false);
+    for (int position = 0, start = 0; position < 3; ++position) {
+        const DigitShape& shape = shapes[std::size_t(digits[position])];
+        for (const KeyDown& element : shape.elements) {
+            for (int k = 0; k < element.lengthUnits; ++k) {
+                keyDown[std::size_t(start + element.startUnit + k)] = true;
+            }
+        }
+        start += shape.units + LetterGapUnits;
+    }
+    // The keying's timing: the start at which the decided value's key-down dits hold the most
+    // energy and its gaps the least.
+    int s = bestShift[std::size_t(chosen)];
+    double bestFit = -std::numeric_limits<double>::infinity();
+    for (int shift = 0; shift < shifts; ++shift) {
+        double fit = 0;
+        for (int u = 0; u < int(keyDown.size()); ++u) {
+            const std::size_t slot = std::size_t(shift * SpanUnits + u);
+            if (!unseen[slot]) {
+                fit += keyDown[std::size_t(u)] ? energy[slot] : -energy[slot];
+            }
+        }
+        // Ties (a keying cut short, or silence) keep the start the evidence chose.
+        if (fit > bestFit || (fit == bestFit && shift == s)) {
+            bestFit = fit;
+            s = shift;
+        }
+    }
+    decision.shiftSamples = s - question.maxShiftSamples;
     const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
     const double* energies = &energy[std::size_t(s * SpanUnits)];
     const auto slotUnseen = unseen.begin() + std::ptrdiff_t(s * SpanUnits);
@@ -162,29 +359,26 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         const DigitShape& shape = shapes[std::size_t(digits[position])];
         bool seen = true;
         double sum = 0;
+        double digitEnergy = 0;
+        int digitSlots = 0;
         for (const KeyDown& element : shape.elements) {
             for (int k = 0; k < element.lengthUnits; ++k) {
                 const int slot = offset + element.startUnit + k;
                 sum += slots[slot];
-                onEnergy += energies[slot];
-                ++onSlots;
+                digitEnergy += energies[slot];
+                ++digitSlots;
                 seen = seen && !slotUnseen[slot];
             }
         }
-        decision.present[std::size_t(position)] = seen && sum > 0;
+        onEnergy += digitEnergy;
+        onSlots += digitSlots;
+        // Deep in a fade the strength read around a dit overstates it, and so the evidence
+        // overstates how sure the value is: a digit weaker than this is not heard.
+        decision.present[std::size_t(position)] =
+            seen && sum > 0 && digitEnergy / digitSlots - 1 >= MinDigitSnr;
         offset += shape.units + (position < 2 ? LetterGapUnits : 0);
     }
     decision.units = offset;
-    std::vector<bool> keyDown(std::size_t(offset + WordGapUnits), false);
-    for (int position = 0, start = 0; position < 3; ++position) {
-        const DigitShape& shape = shapes[std::size_t(digits[position])];
-        for (const KeyDown& element : shape.elements) {
-            for (int k = 0; k < element.lengthUnits; ++k) {
-                keyDown[std::size_t(start + element.startUnit + k)] = true;
-            }
-        }
-        start += shape.units + LetterGapUnits;
-    }
     const double onMean = onEnergy / std::max(1, onSlots);
     // The mean energy of the key-up dits in [from, to): 1 for noise alone.
     auto gapMean = [&](int from, int to) {

@@ -12,9 +12,12 @@
 // summed key-down evidence of all its elements; the best is the decision, and each digit's
 // margin is how much better the best is than the best value with another digit there.
 struct GroupDecision {
-    int value = 0;                   // 0–999
-    std::array<double, 3> margins{}; // in nats
-    std::array<bool, 3> present{};   // every element of the digit shows key down
+    int value = 0; // 0–999
+    // In nats. With a row digit asked for, the first margin is how much better the best value
+    // with that row digit is than the best with another: below zero when another row fits
+    // the audio better.
+    std::array<double, 3> margins{};
+    std::array<bool, 3> present{}; // every element of the digit shows key down
     // How much better the best value is than the best value of another length: the next
     // group's start is sure only when this is large.
     double lengthMargin = 0;
@@ -35,6 +38,7 @@ struct GroupQuestion {
     double unitSamples = 0; // one dit
     int maxShiftSamples = 2;
     double snr = 1;         // expected key-down energy per dit, over the noise
+    int rowDigit = -1;      // the group's own row digit when known, -1: any
     int nextRowDigit = -1;  // the row digit keyed after the word gap, -1: none
     double marginNats = 10; // what counts as a plausible rival
 };

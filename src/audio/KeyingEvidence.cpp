@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::size_t SamplesPerNoiseBlock = 400;
 constexpr std::size_t NoiseBlocksKept = 15;
+constexpr double DynamicRangePower = 1e-4; // 40 dB
 
 double LogBesselI0(double x)
 {
@@ -37,8 +38,15 @@ double KeyDownEvidence(double energy, double snr)
 void KeyingEvidence::push(std::span<const std::complex<float>> samples)
 {
     for (const std::complex<float> z : samples) {
-        sums.push_back(sums.back() + std::complex<double>(z));
-        secondPowers.push_back(std::norm(z));
+        const std::complex<double> current(z);
+        sums.push_back(sums.back() + current);
+        if (previousCount == 2) {
+            secondPowers.push_back(float(std::norm(previous[1] - (previous[0] + current) / 2.0)));
+        }
+        blockPeak = std::max(blockPeak, std::norm(current));
+        previous[0] = previous[1];
+        previous[1] = current;
+        previousCount = std::min(previousCount + 1, 2);
         if (secondPowers.size() == SamplesPerNoiseBlock) {
             updateNoise();
         }
@@ -47,14 +55,19 @@ void KeyingEvidence::push(std::span<const std::complex<float>> samples)
 
 void KeyingEvidence::updateNoise()
 {
-    const auto quarter = secondPowers.begin() + std::ptrdiff_t(secondPowers.size() / 4);
-    std::nth_element(secondPowers.begin(), quarter, secondPowers.end());
-    quartiles.push_back(double(*quarter) / std::log(4.0 / 3.0));
+    const auto middle = secondPowers.begin() + std::ptrdiff_t(secondPowers.size() / 2);
+    std::nth_element(secondPowers.begin(), middle, secondPowers.end());
+    // Clean audio (a synthesised or very strong signal) has next to no noise; the keying's own
+    // edges then stand far above it in the gaps. No noise is taken below the dynamic range of
+    // a good recording under the block's peak.
+    secondNoise.push_back(
+        std::max(double(*middle) / (std::log(2.0) * 1.5), blockPeak * DynamicRangePower));
+    blockPeak = 0;
     secondPowers.clear();
-    if (quartiles.size() > NoiseBlocksKept) {
-        quartiles.pop_front();
+    if (secondNoise.size() > NoiseBlocksKept) {
+        secondNoise.pop_front();
     }
-    std::vector<double> sorted(quartiles.begin(), quartiles.end());
+    std::vector<double> sorted(secondNoise.begin(), secondNoise.end());
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
                      sorted.end());
     noise = std::max(sorted[sorted.size() / 2], 1e-20);

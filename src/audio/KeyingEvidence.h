@@ -24,19 +24,23 @@ public:
     double normalisedEnergy(std::int64_t start, int length) const;
     // The noise power of one sample.
     double noisePower() const { return noise; }
-    bool noiseKnown() const { return !quartiles.empty(); }
+    bool noiseKnown() const { return !secondNoise.empty(); }
 
 private:
     void updateNoise();
 
     std::int64_t base = 0;                      // the index of sums.front()'s sample
     std::deque<std::complex<double>> sums{0.0}; // sums[i]: Σ z before base + i
-    // Noise from the quietest quarter of each second's sample powers: the key is up for
-    // at least a third of the time in any stretch of the beacon, so a quartile falls in
-    // its gaps even at high SNR. Exponential noise powers have a quartile of
-    // ln(4/3) times the mean.
+    // Noise from the second difference of the samples, z[n] − (z[n−1] + z[n+1])/2: the
+    // keyed tone changes little from one sample to the next and cancels, white noise keeps
+    // 1.5 times its power, whatever share of the time the key is down. The median of each
+    // second's powers (ln 2 times the mean for exponential powers) leaves out the keying
+    // edges, and the median of the last seconds' figures a burst.
+    std::complex<double> previous[2]{};
+    int previousCount = 0;
     std::vector<float> secondPowers;
-    std::deque<double> quartiles;
+    double blockPeak = 0;
+    std::deque<double> secondNoise;
     double noise = 1e-12;
 };
 

@@ -74,7 +74,7 @@ TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
 // Fading by 10 dB within a group defeats the one key-down strength a group is decided
 // with: the frames come out as comment lines with their faded groups in doubt (never
 // wrong). Enabled again once the decision follows the strength inside a group.
-TEST(BeaconDecoder, DISABLED_HearsEveryFrameThroughFading)
+TEST(BeaconDecoder, HearsEveryFrameThroughFading)
 {
     BeaconSynthOptions options;
     options.wordsPerMinute = 30;

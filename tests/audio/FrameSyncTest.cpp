@@ -61,6 +61,20 @@ TEST(FrameSync, FindsTheStartAndSpeed)
     }
 }
 
+TEST(FrameSync, RefinesNoEarlierThanAsked)
+{
+    // A search that goes on a dit after a start it refused must not be led back to it, or it
+    // decides the same start for ever.
+    const double unit = 24;
+    const KeyingEvidence evidence = Keyed("HI HI 145 123", unit, 1000, 10);
+    const SyncMatch rough = FindSync(evidence, 990, 1010, AllSpeeds());
+    ASSERT_NEAR(double(rough.startSample), 1000, 2);
+    SyncMatch later = rough;
+    later.startSample = 1012;
+    EXPECT_GE(RefineSync(evidence, later, 1010).startSample, 1010);
+    EXPECT_GE(FindSync(evidence, 1010, 1200, AllSpeeds()).startSample, 1010);
+}
+
 TEST(FrameSync, RefusesDigitsAndNoise)
 {
     const double unit = 24;

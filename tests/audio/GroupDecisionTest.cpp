@@ -59,8 +59,9 @@ TEST(GroupDecision, DecidesEachDigitInEachPlace)
                      {std::to_string(digit) + "55"}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.group);
-            // 14 dB in a dit is about −8 dB in 2500 Hz at 20 wpm.
-            const KeyingEvidence evidence = Keyed(c.group + " 2", 25, unsigned(digit) * 7 + 1);
+            // 14 dB in a dit is about −8 dB in 2500 Hz at 20 wpm. The next group follows
+            // whole: a longer value that reaches into its keying must not gain from it.
+            const KeyingEvidence evidence = Keyed(c.group + " 247", 25, unsigned(digit) * 7 + 1);
             const GroupDecision decision = DecideGroup(evidence, Question(2));
             EXPECT_EQ(decision.value, std::stoi(c.group));
             for (const double margin : decision.margins) {
@@ -68,10 +69,10 @@ TEST(GroupDecision, DecidesEachDigitInEachPlace)
             }
             EXPECT_TRUE(decision.gapsQuiet);
             EXPECT_EQ(decision.shiftSamples, 0);
-            // The noise level comes from the quietest quarter of the samples, which key down
-            // raises a little: the estimate runs low by up to 3 dB.
-            EXPECT_GT(decision.snr, 12);
-            EXPECT_LT(decision.snr, 30);
+            // The noise level comes from the samples' second differences, which the keyed
+            // tone does not reach: the estimate is unbiased, within the noise of 30-odd dits.
+            EXPECT_GT(decision.snr, 20);
+            EXPECT_LT(decision.snr, 32);
         }
     }
 }
@@ -85,6 +86,26 @@ TEST(GroupDecision, FindsTheGroupNearItsExpectedStart)
         const GroupDecision decision = DecideGroup(evidence, question);
         EXPECT_EQ(decision.value, 318);
         EXPECT_EQ(decision.shiftSamples, -offset);
+    }
+}
+
+TEST(GroupDecision, TakesTheRowDigitFromTheGrammarButSaysWhenTheAudioDisagrees)
+{
+    const struct Case {
+        const char* keyed;
+        int rowDigit;
+        bool rowFits;
+    } cases[] = {{"318 4", 3, true}, {"318 4", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowDigit);
+        const KeyingEvidence evidence = Keyed(c.keyed, 16, 5);
+        GroupQuestion question = Question(4);
+        question.rowDigit = c.rowDigit;
+        const GroupDecision decision = DecideGroup(evidence, question);
+        EXPECT_EQ(decision.value / 100, c.rowDigit);
+        // The first margin weighs the row asked for against every other row.
+        EXPECT_EQ(decision.margins[0] > 7, c.rowFits);
+        EXPECT_EQ(decision.margins[0] < -7, !c.rowFits);
     }
 }
 
