@@ -220,7 +220,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                 // dits keep.
                 const double ditByDit =
                     slotEvidence[slot] + slotEvidence[slot + 1] + slotEvidence[slot + 2];
-                dahEvidence[slot] = dahSeen[slot]
+                dahEvidence[slot] = dahSeen[slot] && question.dahsInPhase
                                         ? std::max(KeyDownEvidence(dahEnergy[slot], snr), ditByDit)
                                         : ditByDit;
             }
