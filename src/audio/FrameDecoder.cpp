@@ -21,6 +21,8 @@ constexpr double SyncScore = 7;
 // Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
 // 7 leaves a margin for audio less kind than the synthesiser's.
 constexpr double DigitMargin = 7;
+// The largest chance, summed over a frame's digits, that one of them is wrong.
+constexpr double MaxFrameDoubt = 1e-3;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
 // that shows its value with confidence and two dits of key up after it. Audio not yet
 // heard counts for no value and against none, so a rival that goes on past the end can
@@ -133,6 +135,7 @@ bool FrameDecoder::search(bool atEnd)
     state = State::Frame;
     frame = HeardFrame{};
     frame.digits.fill(-1);
+    digitDoubt.fill(0);
     syncSample = best.startSample;
     unitSamples = best.unitSamples;
     ditSnr = std::max(0.5, best.snr);
@@ -240,6 +243,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         const bool sure = digitHeard(decision, position) && onTrack;
         frame.digits[std::size_t(group * 3 + position)] =
             sure ? static_cast<signed char>(digits[position]) : -1;
+        // The row digit is the grammar's; the others may be wrong with about this chance.
+        digitDoubt[std::size_t(group * 3 + position)] =
+            sure && position > 0 ? std::exp(-decision.margins[std::size_t(position)]) : 0.0;
     }
     // Once a group's length is in doubt, so is where the next one starts: a decoder one
     // group off reads a neighbour's value under the same row digit. No later digit of the
@@ -297,6 +303,24 @@ void FrameDecoder::endFrame()
     // digits sure, though audio went on, is taken for such a start and keeps no digit.
     if (trackLostAt < 4) {
         frame.digits.fill(-1);
+    }
+    // Each digit is sure by the margin, but a frame is 48 such decisions: the chances that
+    // one of them is wrong add up. The least sure digits are left out until the frame's
+    // whole chance of a wrong digit is small.
+    double doubt = 0;
+    for (std::size_t d = 0; d < frame.digits.size(); ++d) {
+        doubt += frame.digits[d] >= 0 ? digitDoubt[d] : 0.0;
+    }
+    while (doubt > MaxFrameDoubt) {
+        std::size_t worst = 0;
+        for (std::size_t d = 0; d < frame.digits.size(); ++d) {
+            if (frame.digits[d] >= 0 && digitDoubt[d] > digitDoubt[worst]) {
+                worst = d;
+            }
+        }
+        doubt -= digitDoubt[worst];
+        digitDoubt[worst] = 0;
+        frame.digits[worst] = -1;
     }
     const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
                                         [](signed char d) { return d >= 0; }));

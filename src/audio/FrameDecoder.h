@@ -4,6 +4,7 @@
 #include "HeardFrame.h"
 #include "KeyingEvidence.h"
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,7 @@ private:
 
     // The frame being decided.
     HeardFrame frame;
+    std::array<double, 72> digitDoubt{}; // each heard digit's chance of being wrong
     std::int64_t syncSample = 0;
     int group = 0;
     double groupStart = 0;
