@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Usage: bench/listen_hour.sh BUILD-DIR [MINUTES]
+# Listens to MINUTES (default 60) of a synthetic pass as a user would: the real kelvory window
+# on a virtual X display, File, Listen chosen from its menu, and paplay feeding the pass into
+# a private PulseAudio server whose default input hears it. Prints the program's memory every
+# minute, its trend, the frames written to the log against the frames keyed, and how long
+# after its last digit was played each frame reached the log.
+# Needs pulseaudio, pulseaudio-utils, xvfb and xdotool (tools/install-deps.sh bench).
+set -euo pipefail
+
+build=$(realpath "${1:?usage: listen_hour.sh BUILD-DIR [MINUTES]}")
+minutes=${2:-60}
+kelvory=$build/src/kelvory
+synth=$build/tests/support/beacon_synth
+for program in "$kelvory" "$synth"; do
+    [[ -x $program ]] || {
+        echo "listen_hour.sh: $program is not built" >&2
+        exit 1
+    }
+done
+for tool in pulseaudio pactl paplay Xvfb xdotool; do
+    command -v "$tool" >/dev/null || {
+        echo "listen_hour.sh: $tool is not installed" >&2
+        exit 1
+    }
+done
+
+# The player's own buffer: it holds the audio this long before the sound server has it, which
+# a radio's audio does not do, so it is taken off each latency.
+player_latency_ms=500
+wpm=20
+snr_db=0
+rate=8000
+seed=${LISTEN_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+now() { echo "$EPOCHREALTIME"; }
+
+# The pass: frames follow each other (about 84 s each at 20 wpm), noise to the end.
+frames=$((minutes * 60 / 84))
+((frames >= 1)) || frames=1
+echo "== $minutes minutes of listening: $frames frames at $wpm wpm, SNR $snr_db dB in 2500 Hz," \
+    "$rate Hz, seed $seed"
+"$synth" --frames "$frames" --wpm "$wpm" --snr "$snr_db" --rate "$rate" \
+    --seconds $((minutes * 60)) --seed "$seed" --times "$work/pass.wav" >"$work/keyed.txt"
+
+# A sound server of our own: a null sink "beacon" to play into, and a real source "radio"
+# remapped from its monitor and made the default, as a radio's sound card would be.
+pulse=$work/pulse
+mkdir -p "$pulse" "$work/home"
+export PULSE_SERVER=unix:$pulse/native
+HOME=$pulse XDG_RUNTIME_DIR=$pulse XDG_CONFIG_HOME=$pulse \
+    pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --use-pid-file=false \
+    --log-level=error --disable-shm=true \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
+    -L "module-null-sink sink_name=beacon sink_properties=device.description=Receiver-output" \
+    -L "module-remap-source source_name=radio master=beacon.monitor source_properties=device.description=Radio" \
+    >/dev/null 2>"$pulse/server.log" &
+pids+=($!)
+for ((i = 0; ; ++i)); do
+    pactl info >/dev/null 2>&1 && break
+    ((i < 100)) || {
+        echo "listen_hour.sh: pulseaudio does not answer" >&2
+        cat "$pulse/server.log" >&2
+        exit 1
+    }
+    sleep 0.1
+done
+pactl set-default-source radio
+
+# A virtual display, on the first free number.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 display <&5 || {
+    echo "listen_hour.sh: Xvfb did not start" >&2
+    exit 1
+}
+exec 5<&-
+export DISPLAY=:$display
+
+# The program, with a home and settings of its own: the log goes to the home folder.
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb \
+    "$kelvory" >"$work/kelvory.out" 2>&1 &
+kelvory_pid=$!
+pids+=("$kelvory_pid")
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kelvory$' | head -n 1) || {
+    echo "listen_hour.sh: the window did not appear" >&2
+    exit 1
+}
+
+# File, Listen: the second entry of the File menu, at the left of the menu bar.
+sleep 1
+xdotool mousemove --window "$window" 15 10 click 1
+sleep 0.5
+xdotool key Down Down Return
+log=
+for ((i = 0; i < 100; ++i)); do
+    log=$(find "$work/home" -maxdepth 1 -name 'ao7-*.txt' | head -n 1)
+    [[ -n $log ]] && break
+    sleep 0.1
+done
+[[ -n $log ]] || {
+    echo "listen_hour.sh: File, Listen wrote no log" >&2
+    cat "$work/kelvory.out" >&2
+    exit 1
+}
+echo "log: $(basename "$log"), listening on the default input"
+
+# Each frame line of the log, with the time it was first seen there.
+watch_log() {
+    local line partial=
+    exec 4<"$log"
+    while :; do
+        while IFS= read -r line <&4; do
+            line=$partial$line
+            partial=
+            [[ $line == "HI HI "* ]] && printf '%s\t%s\n' "$EPOCHREALTIME" "$line"
+        done
+        # A line still being written: kept until its end arrives.
+        partial+=$line
+        sleep 0.1
+    done
+}
+watch_log >"$work/seen.txt" &
+pids+=($!)
+
+memory() { # prints VmRSS and VmHWM of the program in MB
+    awk '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
+         END { printf "%.1f %.1f\n", rss / 1024, hwm / 1024 }' "/proc/$kelvory_pid/status"
+}
+
+play_start=$(now)
+paplay --device=beacon --latency-msec=$player_latency_ms "$work/pass.wav" &
+player=$!
+pids+=("$player")
+: >"$work/memory.txt"
+printf '%8s %10s %10s %8s\n' minute "RSS MB" "peak MB" frames
+for ((minute = 1; ; ++minute)); do
+    # Sampled on the minute from the start of playing, whatever the loop's own time.
+    target=$(echo "$play_start + $minute * 60" | bc)
+    while kill -0 "$player" 2>/dev/null; do
+        wait_s=$(echo "$target - $(now)" | bc)
+        (($(echo "$wait_s <= 0" | bc))) && break
+        sleep "$(echo "if ($wait_s < 1) $wait_s else 1" | bc)"
+    done
+    kill -0 "$player" 2>/dev/null || break
+    kill -0 "$kelvory_pid" 2>/dev/null || {
+        echo "listen_hour.sh: kelvory ended while listening" >&2
+        cat "$work/kelvory.out" >&2
+        exit 1
+    }
+    read -r rss hwm < <(memory)
+    echo "$minute $rss $hwm" >>"$work/memory.txt"
+    printf '%8d %10.1f %10.1f %8d\n' "$minute" "$rss" "$hwm" "$(wc -l <"$work/seen.txt")"
+done
+wait "$player" || echo "listen_hour.sh: paplay failed" >&2
+# The last frame is handed on after the silence that follows it.
+sleep 10
+read -r rss hwm < <(memory)
+cpu=$(awk '{ printf "%.1f", ($14 + $15) / '"$(getconf CLK_TCK)"' }' "/proc/$kelvory_pid/stat")
+played=$(echo "$(now) - $play_start" | bc)
+
+echo "== memory"
+awk -v n=5 '{ rss[NR] = $2 } END {
+    if (NR == 0) { print "no samples"; exit }
+    k = NR < n ? NR : n
+    for (i = 1; i <= k; ++i) first += rss[i]
+    for (i = NR - k + 1; i <= NR; ++i) last += rss[i]
+    printf "RSS, mean of the first %d minutes: %.1f MB; of the last %d: %.1f MB; trend %+.1f MB\n",
+        k, first / k, k, last / k, (last - first) / k
+}' "$work/memory.txt"
+printf 'RSS at the end: %.1f MB, peak %.1f MB; CPU %.1f s over %.0f s (%.1f%%)\n' \
+    "$rss" "$hwm" "$cpu" "$played" "$(echo "100 * $cpu / $played" | bc -l)"
+
+echo "== frames and latency"
+# keyed.txt: end of the last digit (s into the pass) TAB frame line; seen.txt: wall time TAB line.
+awk -F '\t' -v start="$play_start" -v buffer="$player_latency_ms" -v out="$work/latency.txt" '
+    FNR == NR { end[$2] = $1; number[$2] = ++keyed; next }
+    {
+        if (!($2 in end)) { wrong++; print "not keyed: " $2; next }
+        if ($2 in done) next
+        done[$2] = 1
+        heard++
+        latency = $1 - start - end[$2] - buffer / 1000
+        printf "frame %3d, ends %7.1f s into the pass: in the log %.2f s after its last digit\n",
+            number[$2], end[$2], latency
+        printf "%.3f\n", latency >out
+    }
+    END {
+        for (line in end) if (!(line in done)) missed = missed " " number[line]
+        if (missed != "") print "frames not in the log:" missed
+        printf "frames in the log: %d of %d keyed (%.0f%%); frame lines not keyed: %d\n",
+            heard, keyed, 100 * heard / keyed, wrong
+    }' "$work/keyed.txt" "$work/seen.txt"
+if [[ -s $work/latency.txt ]]; then
+    sort -n "$work/latency.txt" | awk -v buffer="$player_latency_ms" '
+        { latency[NR] = $1 }
+        END {
+            median = NR % 2 ? latency[(NR + 1) / 2] : (latency[NR / 2] + latency[NR / 2 + 1]) / 2
+            printf "latency after the last digit (player buffer of %d ms taken off): " \
+                "median %.2f s, max %.2f s, min %.2f s\n", buffer, median, latency[NR], latency[1]
+        }'
+fi
