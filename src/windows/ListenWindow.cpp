@@ -33,6 +33,8 @@ ListenWindow::ListenWindow(Form1& mainForm, std::unique_ptr<SoundSource> source)
 
 ListenWindow::~ListenWindow()
 {
+    // No word from the sound thread may reach this window while it goes.
+    Source->WatchInputs({});
     StopListening(*this);
 }
 
@@ -131,6 +133,12 @@ void ListenWindow::ConnectInputs()
             [this](int index) { OnInputChosen(*this, index); });
     connect(Waterfall, &WaterfallView::pinChanged, this,
             [this](std::optional<double> toneHz) { OnToneChosen(*this, toneHz); });
+
+    // A sound card plugged in or pulled out shows in the list at once, not at the next Start.
+    Source->WatchInputs([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnInputsChanged(*this); }, Qt::QueuedConnection);
+    });
 
     connect(Session, &ListenSession::spectrum, this,
             [this](const QList<float>& levelsDb, float peakDbfs, double atSeconds) {
