@@ -140,9 +140,12 @@ watch_log() {
 watch_log >"$work/seen.txt" &
 pids+=($!)
 
-memory() { # prints VmRSS and VmHWM of the program in MB
-    awk '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 }
-         END { printf "%.1f %.1f\n", rss / 1024, hwm / 1024 }' "/proc/$kelvory_pid/status"
+memory() { # prints VmRSS, VmHWM and RssAnon of the program in MB
+    # RssAnon is what the program allocated; the rest of the RSS is mostly its libraries'
+    # code, paged in as it is first run.
+    awk '/^VmRSS:/ { rss = $2 } /^VmHWM:/ { hwm = $2 } /^RssAnon:/ { anon = $2 }
+         END { printf "%.1f %.1f %.1f\n", rss / 1024, hwm / 1024, anon / 1024 }' \
+        "/proc/$kelvory_pid/status"
 }
 
 play_start=$(now)
@@ -150,7 +153,7 @@ paplay --device=beacon --latency-msec=$player_latency_ms "$work/pass.wav" &
 player=$!
 pids+=("$player")
 : >"$work/memory.txt"
-printf '%8s %10s %10s %8s\n' minute "RSS MB" "peak MB" frames
+printf '%8s %10s %10s %10s %8s\n' minute "RSS MB" "peak MB" "anon MB" frames
 for ((minute = 1; ; ++minute)); do
     # Sampled on the minute from the start of playing, whatever the loop's own time.
     target=$(echo "$play_start + $minute * 60" | bc)
@@ -165,28 +168,33 @@ for ((minute = 1; ; ++minute)); do
         cat "$work/kelvory.out" >&2
         exit 1
     }
-    read -r rss hwm < <(memory)
-    echo "$minute $rss $hwm" >>"$work/memory.txt"
-    printf '%8d %10.1f %10.1f %8d\n' "$minute" "$rss" "$hwm" "$(wc -l <"$work/seen.txt")"
+    read -r rss hwm anon < <(memory)
+    echo "$minute $rss $hwm $anon" >>"$work/memory.txt"
+    printf '%8d %10.1f %10.1f %10.1f %8d\n' "$minute" "$rss" "$hwm" "$anon" \
+        "$(wc -l <"$work/seen.txt")"
 done
 wait "$player" || echo "listen_hour.sh: paplay failed" >&2
 # The last frame is handed on after the silence that follows it.
 sleep 10
-read -r rss hwm < <(memory)
+read -r rss hwm anon < <(memory)
 cpu=$(awk '{ printf "%.1f", ($14 + $15) / '"$(getconf CLK_TCK)"' }' "/proc/$kelvory_pid/stat")
 played=$(echo "$(now) - $play_start" | bc)
 
 echo "== memory"
-awk -v n=5 '{ rss[NR] = $2 } END {
-    if (NR == 0) { print "no samples"; exit }
-    k = NR < n ? NR : n
-    for (i = 1; i <= k; ++i) first += rss[i]
-    for (i = NR - k + 1; i <= NR; ++i) last += rss[i]
-    printf "RSS, mean of the first %d minutes: %.1f MB; of the last %d: %.1f MB; trend %+.1f MB\n",
-        k, first / k, k, last / k, (last - first) / k
-}' "$work/memory.txt"
-printf 'RSS at the end: %.1f MB, peak %.1f MB; CPU %.1f s over %.0f s (%.1f%%)\n' \
-    "$rss" "$hwm" "$cpu" "$played" "$(echo "100 * $cpu / $played" | bc -l)"
+trend() { # column of memory.txt, its name: the mean of the first and the last 5 minutes
+    awk -v n=5 -v column="$1" -v name="$2" '{ value[NR] = $column } END {
+        if (NR == 0) { print "no samples"; exit }
+        k = NR < n ? NR : n
+        for (i = 1; i <= k; ++i) first += value[i]
+        for (i = NR - k + 1; i <= NR; ++i) last += value[i]
+        printf "%s, mean of the first %d minutes: %.1f MB; of the last %d: %.1f MB; trend %+.1f MB\n",
+            name, k, first / k, k, last / k, (last - first) / k
+    }' "$work/memory.txt"
+}
+trend 2 RSS
+trend 4 "Anonymous RSS"
+printf 'At the end: RSS %.1f MB (anonymous %.1f MB), peak %.1f MB; CPU %.1f s over %.0f s (%.1f%%)\n' \
+    "$rss" "$anon" "$hwm" "$cpu" "$played" "$(echo "100 * $cpu / $played" | bc -l)"
 
 echo "== frames and latency"
 # keyed.txt: end of the last digit (s into the pass) TAB frame line; seen.txt: wall time TAB line.
@@ -208,6 +216,8 @@ awk -F '\t' -v start="$play_start" -v buffer="$player_latency_ms" -v out="$work/
         printf "frames in the log: %d of %d keyed (%.0f%%); frame lines not keyed: %d\n",
             heard, keyed, 100 * heard / keyed, wrong
     }' "$work/keyed.txt" "$work/seen.txt"
+# A frame with a digit in doubt gets its comment line only, never a frame line.
+echo "frames heard only in part (comment line only): $(grep -c ', heard in part:' "$log" || true)"
 if [[ -s $work/latency.txt ]]; then
     sort -n "$work/latency.txt" | awk -v buffer="$player_latency_ms" '
         { latency[NR] = $1 }
