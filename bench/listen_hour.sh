@@ -13,18 +13,9 @@ build=$(realpath "${1:?usage: listen_hour.sh BUILD-DIR [MINUTES]}")
 minutes=${2:-60}
 kelvory=$build/src/kelvory
 synth=$build/tests/support/beacon_synth
-for program in "$kelvory" "$synth"; do
-    [[ -x $program ]] || {
-        echo "listen_hour.sh: $program is not built" >&2
-        exit 1
-    }
-done
-for tool in pulseaudio pactl paplay Xvfb xdotool; do
-    command -v "$tool" >/dev/null || {
-        echo "listen_hour.sh: $tool is not installed" >&2
-        exit 1
-    }
-done
+# shellcheck source=tools/live-window.sh
+source "$(dirname "$0")/../tools/live-window.sh"
+live_need "$kelvory" "$synth" pulseaudio pactl paplay Xvfb xdotool
 
 # The player's own buffer: it holds the audio this long before the sound server has it, which
 # a radio's audio does not do, so it is taken off each latency.
@@ -36,17 +27,7 @@ seed=${LISTEN_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'live_cleanup; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
 now() { echo "$EPOCHREALTIME"; }
@@ -59,67 +40,10 @@ echo "== $minutes minutes of listening: $frames frames at $wpm wpm, SNR $snr_db 
 "$synth" --frames "$frames" --wpm "$wpm" --snr "$snr_db" --rate "$rate" \
     --seconds $((minutes * 60)) --seed "$seed" --times "$work/pass.wav" >"$work/keyed.txt"
 
-# A sound server of our own: a null sink "beacon" to play into, and a real source "radio"
-# remapped from its monitor and made the default, as a radio's sound card would be.
-pulse=$work/pulse
-mkdir -p "$pulse" "$work/home"
-export PULSE_SERVER=unix:$pulse/native
-HOME=$pulse XDG_RUNTIME_DIR=$pulse XDG_CONFIG_HOME=$pulse \
-    pulseaudio --daemonize=no --system=false -n --exit-idle-time=-1 --use-pid-file=false \
-    --log-level=error --disable-shm=true \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
-    -L "module-null-sink sink_name=beacon sink_properties=device.description=Receiver-output" \
-    -L "module-remap-source source_name=radio master=beacon.monitor source_properties=device.description=Radio" \
-    >/dev/null 2>"$pulse/server.log" &
-pids+=($!)
-for ((i = 0; ; ++i)); do
-    pactl info >/dev/null 2>&1 && break
-    ((i < 100)) || {
-        echo "listen_hour.sh: pulseaudio does not answer" >&2
-        cat "$pulse/server.log" >&2
-        exit 1
-    }
-    sleep 0.1
-done
-pactl set-default-source radio
-
-# A virtual display, on the first free number.
-exec 5<> <(:)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 display <&5 || {
-    echo "listen_hour.sh: Xvfb did not start" >&2
-    exit 1
-}
-exec 5<&-
-export DISPLAY=:$display
-
-# The program, with a home and settings of its own: the log goes to the home folder.
-HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb \
-    "$kelvory" >"$work/kelvory.out" 2>&1 &
-kelvory_pid=$!
-pids+=("$kelvory_pid")
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kelvory$' | head -n 1) || {
-    echo "listen_hour.sh: the window did not appear" >&2
-    exit 1
-}
-
-# File, Listen: the second entry of the File menu, at the left of the menu bar.
-sleep 1
-xdotool mousemove --window "$window" 15 10 click 1
-sleep 0.5
-xdotool key Down Down Return
-log=
-for ((i = 0; i < 100; ++i)); do
-    log=$(find "$work/home" -maxdepth 1 -name 'ao7-*.txt' | head -n 1)
-    [[ -n $log ]] && break
-    sleep 0.1
-done
-[[ -n $log ]] || {
-    echo "listen_hour.sh: File, Listen wrote no log" >&2
-    cat "$work/kelvory.out" >&2
-    exit 1
-}
+live_sound_server "$work/pulse"
+live_display 1280x1024
+# The log goes to the program's home folder.
+live_listen "$kelvory" "$work/home" "$work/kelvory.out"
 echo "log: $(basename "$log"), listening on the default input"
 
 # Each frame line of the log, with the time it was first seen there.
