@@ -15,11 +15,13 @@ kelvory=$build/src/kelvory
 synth=$build/tests/support/beacon_synth
 # shellcheck source=tools/live-window.sh
 source "$(dirname "$0")/../tools/live-window.sh"
-live_need "$kelvory" "$synth" pulseaudio pactl paplay Xvfb xdotool
+live_need "$kelvory" "$synth" pulseaudio pactl paplay parec Xvfb xdotool sox od stdbuf
 
-# The player's own buffer: it holds the audio this long before the sound server has it, which
-# a radio's audio does not do, so it is taken off each latency.
+# The player asks for this latency, as an SDR program does. Its delay from its start to the
+# sound server's input, which a radio's audio does not have, is measured on a beep before
+# the pass (0.4-0.56 s seen between runs, steady within a run) and taken off each latency.
 player_latency_ms=500
+beep_at=0.5 # where the beep begins, in the second of silence before the pass
 wpm=20
 snr_db=0
 rate=8000
@@ -38,7 +40,12 @@ frames=$((minutes * 60 / 84))
 echo "== $minutes minutes of listening: $frames frames at $wpm wpm, SNR $snr_db dB in 2500 Hz," \
     "$rate Hz, seed $seed"
 "$synth" --frames "$frames" --wpm "$wpm" --snr "$snr_db" --rate "$rate" \
-    --seconds $((minutes * 60)) --seed "$seed" --times "$work/pass.wav" >"$work/keyed.txt"
+    --seconds $((minutes * 60)) --seed "$seed" --times "$work/synth.wav" >"$work/keyed.txt"
+sox -n -r "$rate" -c 1 -b 16 "$work/before.wav" trim 0 "$beep_at"
+sox -n -r "$rate" -c 1 -b 16 "$work/beep.wav" synth 0.2 sine 3500 vol 0.5
+sox -n -r "$rate" -c 1 -b 16 "$work/after.wav" trim 0 0.3
+sox "$work/before.wav" "$work/beep.wav" "$work/after.wav" "$work/synth.wav" "$work/pass.wav"
+lead_in=1 # seconds before the synthesised pass
 
 live_sound_server "$work/pulse"
 live_display 1280x1024
@@ -72,10 +79,29 @@ memory() { # prints VmRSS, VmHWM and RssAnon of the program in MB
         "/proc/$kelvory_pid/status"
 }
 
+# The time the beep reaches the input, from a recording stream of its own (20 ms blocks).
+parec -d radio --latency-msec=20 --format=s16le --rate="$rate" --channels=1 --raw |
+    stdbuf -oL od -An -v -td2 -w320 |
+    awk -W interactive '{
+        for (i = 1; i <= NF; ++i) if ($i > 8000 || $i < -8000) { system("date +%s.%N"); exit }
+    }' >"$work/beep-heard.txt" 2>/dev/null &
+pids+=($!)
+sleep 0.5
 play_start=$(now)
 paplay --device=beacon --latency-msec=$player_latency_ms "$work/pass.wav" &
 player=$!
 pids+=("$player")
+for ((i = 0; i < 100; ++i)); do
+    [[ -s $work/beep-heard.txt ]] && break
+    sleep 0.1
+done
+if [[ -s $work/beep-heard.txt ]]; then
+    player_delay=$(echo "$(cat "$work/beep-heard.txt") - $play_start - $beep_at" | bc)
+    printf "player's delay to the input, measured on the beep: %.3f s\n" "$player_delay"
+else
+    player_delay=$(echo "$player_latency_ms / 1000" | bc -l)
+    echo "the beep was not heard; the player's delay is taken as its $player_latency_ms ms"
+fi
 : >"$work/memory.txt"
 printf '%8s %10s %10s %10s %8s\n' minute "RSS MB" "peak MB" "anon MB" frames
 for ((minute = 1; ; ++minute)); do
@@ -122,14 +148,15 @@ printf 'At the end: RSS %.1f MB (anonymous %.1f MB), peak %.1f MB; CPU %.1f s ov
 
 echo "== frames and latency"
 # keyed.txt: end of the last digit (s into the pass) TAB frame line; seen.txt: wall time TAB line.
-awk -F '\t' -v start="$play_start" -v buffer="$player_latency_ms" -v out="$work/latency.txt" '
+awk -F '\t' -v start="$play_start" -v delay="$player_delay" -v lead="$lead_in" \
+    -v out="$work/latency.txt" '
     FNR == NR { end[$2] = $1; number[$2] = ++keyed; next }
     {
         if (!($2 in end)) { wrong++; print "not keyed: " $2; next }
         if ($2 in done) next
         done[$2] = 1
         heard++
-        latency = $1 - start - end[$2] - buffer / 1000
+        latency = $1 - start - delay - lead - end[$2]
         printf "frame %3d, ends %7.1f s into the pass: in the log %.2f s after its last digit\n",
             number[$2], end[$2], latency
         printf "%.3f\n", latency >out
@@ -143,11 +170,11 @@ awk -F '\t' -v start="$play_start" -v buffer="$player_latency_ms" -v out="$work/
 # A frame with a digit in doubt gets its comment line only, never a frame line.
 echo "frames heard only in part (comment line only): $(grep -c ', heard in part:' "$log" || true)"
 if [[ -s $work/latency.txt ]]; then
-    sort -n "$work/latency.txt" | awk -v buffer="$player_latency_ms" '
+    sort -n "$work/latency.txt" | awk -v delay="$player_delay" '
         { latency[NR] = $1 }
         END {
             median = NR % 2 ? latency[(NR + 1) / 2] : (latency[NR / 2] + latency[NR / 2 + 1]) / 2
-            printf "latency after the last digit (player buffer of %d ms taken off): " \
-                "median %.2f s, max %.2f s, min %.2f s\n", buffer, median, latency[NR], latency[1]
+            printf "latency after the last digit (the player'"'"'s %.2f s taken off): " \
+                "median %.2f s, max %.2f s, min %.2f s\n", delay, median, latency[NR], latency[1]
         }'
 fi
