@@ -80,7 +80,7 @@ memory() { # prints VmRSS, VmHWM and RssAnon of the program in MB
 }
 
 # The time the beep reaches the input, from a recording stream of its own (20 ms blocks).
-parec -d radio --latency-msec=20 --format=s16le --rate="$rate" --channels=1 --raw |
+parec -d radio --latency-msec=20 --format=s16le --rate="$rate" --channels=1 --raw 2>/dev/null |
     stdbuf -oL od -An -v -td2 -w320 |
     awk -W interactive '{
         for (i = 1; i <= NF; ++i) if ($i > 8000 || $i < -8000) { system("date +%s.%N"); exit }
