@@ -19,7 +19,7 @@ live_need "$kelvory" "$synth" pulseaudio pactl paplay parec Xvfb xdotool sox od 
 
 # The player asks for this latency, as an SDR program does. Its delay from its start to the
 # sound server's input, which a radio's audio does not have, is measured on a beep before
-# the pass (0.4-0.56 s seen between runs, steady within a run) and taken off each latency.
+# the pass (0.2-1 s seen between runs, steady within a run) and taken off each latency.
 player_latency_ms=500
 beep_at=0.5 # where the beep begins, in the second of silence before the pass
 wpm=20
