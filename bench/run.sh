@@ -5,7 +5,9 @@
 #  - File, Open of a 100 MB log (time, peak memory) and one keystroke in a 1 MB input box;
 #  - kelvory-csv LOG, kelvory-csv - < LOG and kelvory-csv --join LOG on a 500 MB log, in
 #    CPU time beside wc -l on the same file;
-#  - the beacon decoder's depth, speed and memory beside multimon-ng's (bench/beacon.sh).
+#  - the beacon decoder's depth, speed and memory beside multimon-ng's (bench/beacon.sh);
+#  - with LISTEN_MINUTES=N, N minutes of live listening in the real window: memory each
+#    minute and each frame's delay to the log (bench/listen_hour.sh; an hour takes an hour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh bench
@@ -60,3 +62,9 @@ printf 'kelvory-csv --join LOG:   %.3f s  %.2f x wc -l (aim: at most 3.5)\n' \
 echo "== beacon decoder beside multimon-ng"
 cmake --build build/bench -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target beacon_synth kelvory-listen
 bash bench/beacon.sh build/bench
+
+if [[ -n ${LISTEN_MINUTES:-} ]]; then
+    echo "== live listening, $LISTEN_MINUTES minutes"
+    cmake --build build/bench -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target kelvory beacon_synth
+    bash bench/listen_hour.sh build/bench "$LISTEN_MINUTES"
+fi

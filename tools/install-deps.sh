@@ -18,8 +18,10 @@ case "$purpose" in
     test) packages+=(libgtest-dev locales desktop-file-utils appstream man-db sox libsox-fmt-mp3
                      pulseaudio pulseaudio-utils) ;;
     # The beacon benchmark sets a general CW decoder (multimon-ng, behind a sox band-pass)
-    # beside Kelvory's.
-    bench) packages+=(libbenchmark-dev bc multimon-ng sox) ;;
+    # beside Kelvory's. Live listening is measured in the real window on a virtual display,
+    # its menu driven by xdotool, fed through a sound server of the benchmark's own.
+    bench) packages+=(libbenchmark-dev bc multimon-ng sox xvfb xdotool pulseaudio
+                      pulseaudio-utils) ;;
     # CPack computes the dependencies with dpkg-shlibdeps, which needs file(1).
     package) packages+=(dpkg-dev file lintian) ;;
 esac

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -56,22 +57,31 @@ QString InputName(const ListenWindow& window, const QString& inputId)
                              : window.Inputs.Describe(inputId);
 }
 
-// Fills the input list from the sound system and chooses the input to listen on: the one
-// chosen last time when it is there, else the default one.
-void FillInputList(ListenWindow& window)
+// Shows the inputs in the list and chooses the first of preferred that is among them, else
+// the system's default one, else the first.
+void ShowInputs(ListenWindow& window, SoundInputList inputs, const QStringList& preferred)
 {
-    window.Inputs = window.Source->Inputs();
+    window.Inputs = std::move(inputs);
     QComboBox* list = window.InputList;
     list->clear();
     for (const SoundInputInfo& input : window.Inputs.inputs) {
         list->addItem(input.description, input.id);
     }
-    const QString remembered = RememberedInput();
-    int index = list->findData(remembered);
-    if (index < 0) {
-        index = list->findData(window.Inputs.defaultId);
+    int index = -1;
+    for (const QString& id : preferred + QStringList{window.Inputs.defaultId}) {
+        index = id.isEmpty() ? -1 : list->findData(id);
+        if (index >= 0) {
+            break;
+        }
     }
     list->setCurrentIndex(std::max(index, list->count() > 0 ? 0 : -1));
+}
+
+// Fills the input list from the sound system and chooses the input to listen on: the one
+// chosen last time when it is there, else the default one.
+void FillInputList(ListenWindow& window)
+{
+    ShowInputs(window, window.Source->Inputs(), {RememberedInput()});
 }
 
 void SelectInput(ListenWindow& window, const QString& inputId)
@@ -324,6 +334,23 @@ void OnListeningFailed(ListenWindow& window, const QString& error)
     ShowNotice(
         window,
         ListenWindow::tr("Listening stopped: %1. What was written before stays.").arg(error));
+}
+
+void OnInputsChanged(ListenWindow& window)
+{
+    SoundInputList inputs = window.Source->Inputs();
+    if (!inputs.error.isEmpty()) {
+        // The server is going away: the listening's own notice tells of it, and the list
+        // as read last stays until Start reads it anew.
+        return;
+    }
+    // Listening: the input in use stays chosen. Stopped: the input chosen last, when it came
+    // back, else the one shown.
+    const QStringList preferred =
+        window.Session->Running()
+            ? QStringList{window.Source->InputInUse()}
+            : QStringList{RememberedInput(), window.InputList->currentData().toString()};
+    ShowInputs(window, std::move(inputs), preferred);
 }
 
 void OnInputMoved(ListenWindow& window, const QString& inputId)

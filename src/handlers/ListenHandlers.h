@@ -41,5 +41,7 @@ void OnFrameHeard(ListenWindow& window, double startSeconds, double endSeconds, 
                   bool complete);
 void OnLogWritten(ListenWindow& window, const QByteArray& lines);
 void OnListeningFailed(ListenWindow& window, const QString& error);
+// An input came or went: the list shows what there is now, the chosen input kept.
+void OnInputsChanged(ListenWindow& window);
 void OnInputMoved(ListenWindow& window, const QString& inputId);
 void OnInputLost(ListenWindow& window, const QString& reason);

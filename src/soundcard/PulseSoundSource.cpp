@@ -128,6 +128,9 @@ bool PulseSoundSource::Connect(QString& error)
             if (!ready) {
                 error = answered ? Tr("no sound server answers (%1)").arg(ContextError(context))
                                  : Tr("the sound server does not answer");
+            } else if (inputsChanged) {
+                // A server that came back is watched again, as the one before was.
+                Subscribe();
             }
         }
     }
@@ -146,6 +149,7 @@ void PulseSoundSource::Disconnect()
     pa_threaded_mainloop_lock(loop);
     if (context != nullptr) {
         pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
         pa_context_disconnect(context);
         pa_context_unref(context);
         context = nullptr;
@@ -277,6 +281,46 @@ void PulseSoundSource::Stop()
     }
     handlers = {};
     pa_threaded_mainloop_unlock(loop);
+}
+
+void PulseSoundSource::WatchInputs(std::function<void()> changed)
+{
+    if (loop == nullptr) {
+        // No connection yet: the next one subscribes.
+        inputsChanged = std::move(changed);
+        return;
+    }
+    pa_threaded_mainloop_lock(loop);
+    inputsChanged = std::move(changed);
+    if (inputsChanged && context != nullptr && pa_context_get_state(context) == PA_CONTEXT_READY) {
+        Subscribe();
+    }
+    pa_threaded_mainloop_unlock(loop);
+}
+
+void PulseSoundSource::Subscribe()
+{
+    pa_context_set_subscribe_callback(
+        context,
+        [](pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
+            auto* source = static_cast<PulseSoundSource*>(self);
+            const unsigned facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            const unsigned kind = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+            // Only inputs that come or go: a change of an input's state or volume leaves the
+            // list as it is.
+            if (facility == PA_SUBSCRIPTION_EVENT_SOURCE &&
+                (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE) &&
+                source->inputsChanged) {
+                source->inputsChanged();
+            }
+        },
+        this);
+    // The answer is not waited for: a failed subscription only leaves the list as it was
+    // read last.
+    if (pa_operation* operation =
+            pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+    }
 }
 
 QString PulseSoundSource::InputInUse() const

@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <functional>
 
 struct pa_context;
 struct pa_stream;
@@ -32,6 +33,7 @@ public:
     SoundInputList Inputs() override;
     bool Start(const QString& inputId, const Handlers& handlers, QString& error) override;
     void Stop() override;
+    void WatchInputs(std::function<void()> changed) override;
     double RateHz() const override { return CaptureRateHz; }
     QString InputInUse() const override;
 
@@ -40,6 +42,7 @@ private:
     void Disconnect();            // with the loop unlocked
     bool WaitForContext(QString& error);
     void ReportLost(const QString& reason);
+    void Subscribe(); // with the loop locked and the context ready
 
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
@@ -50,7 +53,8 @@ private:
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     Handlers handlers;
-    bool streaming = false; // handlers may run; guarded by the loop's lock
+    std::function<void()> inputsChanged; // guarded by the loop's lock while there is a loop
+    bool streaming = false;              // handlers may run; guarded by the loop's lock
     bool lostReported = false;
     mutable QMutex inUseMutex;
     QString inUse;

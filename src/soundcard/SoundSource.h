@@ -31,6 +31,10 @@ public:
     virtual bool Start(const QString& inputId, const Handlers& handlers, QString& error) = 0;
     // Stops capturing; no handler runs after it returns. Safe to call when not started.
     virtual void Stop() = 0;
+    // From now on, changed runs on a thread of the sound system whenever an input comes or
+    // goes (a USB sound card plugged in or pulled out), until an empty function is given.
+    // Whatever it does must be quick: the sound system waits for it.
+    virtual void WatchInputs(std::function<void()> changed) = 0;
     virtual double RateHz() const = 0;
     virtual QString InputInUse() const = 0;
 };

@@ -17,7 +17,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 ListenWindow::ListenWindow(Form1& mainForm, std::unique_ptr<SoundSource> source)
     : QWidget(nullptr, Qt::Window), form(mainForm), Source(std::move(source))
@@ -33,6 +39,8 @@ ListenWindow::ListenWindow(Form1& mainForm, std::unique_ptr<SoundSource> source)
 
 ListenWindow::~ListenWindow()
 {
+    // No word from the sound thread may reach this window while it goes.
+    Source->WatchInputs({});
     StopListening(*this);
 }
 
@@ -132,6 +140,12 @@ void ListenWindow::ConnectInputs()
     connect(Waterfall, &WaterfallView::pinChanged, this,
             [this](std::optional<double> toneHz) { OnToneChosen(*this, toneHz); });
 
+    // A sound card plugged in or pulled out shows in the list at once, not at the next Start.
+    Source->WatchInputs([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnInputsChanged(*this); }, Qt::QueuedConnection);
+    });
+
     connect(Session, &ListenSession::spectrum, this,
             [this](const QList<float>& levelsDb, float peakDbfs, double atSeconds) {
                 OnSpectrum(*this, levelsDb, peakDbfs, atSeconds);
@@ -148,6 +162,23 @@ void ListenWindow::ConnectInputs()
             [this](const QByteArray& lines) { OnLogWritten(*this, lines); });
     connect(Session, &ListenSession::failed, this,
             [this](const QString& error) { OnListeningFailed(*this, error); });
+}
+
+QSize ListenWindow::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    const int logWidth =
+        LogLines->fontMetrics().horizontalAdvance(QString(LogLineCharacters, u'0')) +
+        2 * LogLines->frameWidth() +
+        2 * static_cast<int>(std::ceil(LogLines->document()->documentMargin())) +
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() + margins.right();
+    hint.setWidth(std::max(hint.width(), logWidth));
+    // Never wider than the screen: the log's lines then scroll sideways.
+    if (const QScreen* shownOn = screen()) {
+        hint.setWidth(std::min(hint.width(), shownOn->availableGeometry().width() * 9 / 10));
+    }
+    return hint;
 }
 
 void ListenWindow::closeEvent(QCloseEvent* event)

@@ -52,6 +52,11 @@ public:
     // The lines of the log kept in sight; older ones scroll away, so hours of listening
     // keep memory flat (the log on disk keeps them all).
     static constexpr int LogLinesKept = 1000;
+    // The longest line a whole frame gives the log: its comment line with the note on the
+    // calibration group. The window opens wide enough to show it whole.
+    static constexpr int LogLineCharacters = 112;
+
+    QSize sizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -34,6 +34,8 @@ constexpr char Usage[] =
     "  --mute F:D      key digit D (0-71) of frame F (from 0) as silence\n"
     "  --channels N    channels, each with the same audio (default 1)\n"
     "  --seed N        random seed (default 1)\n"
+    "  --times         begin each printed frame line with the seconds where its last digit\n"
+    "                  ends, and a tab\n"
     "  --help          show this help\n";
 
 int Fail(const std::string& message)
@@ -73,6 +75,7 @@ int main(int argc, char* argv[])
 {
     BeaconSynthOptions options;
     int channels = 1;
+    bool times = false;
     std::string output;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -87,6 +90,8 @@ int main(int argc, char* argv[])
             options.fading = true;
         } else if (argument == "--sweep") {
             options.sweep = true;
+        } else if (argument == "--times") {
+            times = true;
         } else if (argument.rfind("--", 0) == 0) {
             v = value();
             if (v == nullptr) {
@@ -169,6 +174,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const SynthFrame& frame : synth.frames()) {
+        if (times) {
+            std::printf("%.3f\t", frame.endSeconds);
+        }
         std::printf("%s\n", frame.line().c_str());
     }
     return 0;

@@ -108,6 +108,37 @@ std::vector<DecodedFrame> DecodeFile(const QString& path)
     return frames;
 }
 
+// Loads a module into the sound server; its index, or empty when it did not load.
+QString LoadModule(const PrivateSoundServer& server, const QStringList& arguments)
+{
+    QString index;
+    return server.Pactl(QStringList{u"load-module"_qs} + arguments, &index) ? index.trimmed()
+                                                                            : QString();
+}
+
+// A USB sound card plugged in: an output (a null sink) and an input of its own.
+struct PluggedCard {
+    QString output;
+    QString input;
+};
+
+PluggedCard PlugInCard(const PrivateSoundServer& server)
+{
+    PluggedCard card;
+    card.output = LoadModule(server, {u"module-null-sink"_qs, u"sink_name=usb"_qs,
+                                      u"sink_properties=device.description=USB-output"_qs});
+    card.input = LoadModule(server, {u"module-remap-source"_qs, u"source_name=usbcard"_qs,
+                                     u"master=usb.monitor"_qs,
+                                     u"source_properties=device.description=USB-card"_qs});
+    return card;
+}
+
+bool PullOut(const PrivateSoundServer& server, const PluggedCard& card)
+{
+    return server.Pactl({u"unload-module"_qs, card.input}) &&
+           server.Pactl({u"unload-module"_qs, card.output});
+}
+
 #ifdef KELVORY_BEACON_SYNTH
 // Writes a short clear pass (two frames at 30 wpm, 8 kHz) to wav; keyed gets the frame lines
 // the synthesiser keyed.
@@ -139,6 +170,7 @@ private slots:
     void framesReachTheGridWithinTwoSecondsOfTheirEnd();
     void chosenInputIsRememberedAndKeepsTheLog();
     void inputThatGoesAwayIsReplaced();
+    void inputListFollowsCardsThatComeAndGo();
     void serverThatStopsAndComesBack();
     void exitWhileListeningClosesLogAndAudioWhole();
     void recordingOpenedWhileStoppedDrawsItsWholeWaterfall();
@@ -385,6 +417,61 @@ void TestListenWindow::inputThatGoesAwayIsReplaced()
     QVERIFY2(server->Start(why), qPrintable(why));
 }
 
+void TestListenWindow::inputListFollowsCardsThatComeAndGo()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const QString logPath = window->Session->Files().logPath;
+    const auto listed = [window](const QString& id) {
+        return window->InputList->findData(id) >= 0;
+    };
+    const auto chosen = [window] {
+        return window->InputList->currentData().toString();
+    };
+    // Listening on an input that is not the default one.
+    const int monitor = window->InputList->findData(u"beacon.monitor"_qs);
+    window->InputList->setCurrentIndex(monitor);
+    emit window->InputList->activated(monitor);
+
+    // Plugged in while listening: the card's input and its output's monitor join the list;
+    // the input in use stays chosen and listening goes on into the same log.
+    PluggedCard card = PlugInCard(*server);
+    QVERIFY(!card.output.isEmpty() && !card.input.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(u"usbcard"_qs) && listed(u"usb.monitor"_qs), 3000);
+    QCOMPARE(window->InputList->itemText(window->InputList->findData(u"usbcard"_qs)),
+             u"USB-card"_qs);
+    QCOMPARE(chosen(), u"beacon.monitor"_qs);
+    QVERIFY(window->Session->Running());
+    QCOMPARE(window->Source->InputInUse(), u"beacon.monitor"_qs);
+    QCOMPARE(window->Session->Files().logPath, logPath);
+
+    // Pulled out: it leaves the list, and nothing else changes.
+    QVERIFY(PullOut(*server, card));
+    QTRY_VERIFY_WITH_TIMEOUT(!listed(u"usbcard"_qs) && !listed(u"usb.monitor"_qs), 3000);
+    QCOMPARE(chosen(), u"beacon.monitor"_qs);
+    QVERIFY(window->Session->Running());
+    QVERIFY(!window->Notice->isVisible());
+
+    // Stopped, the list follows too, and a card chosen before it was pulled out is chosen
+    // again when it comes back.
+    OnStartStopClick(*window);
+    card = PlugInCard(*server);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(u"usbcard"_qs), 3000);
+    const int usb = window->InputList->findData(u"usbcard"_qs);
+    window->InputList->setCurrentIndex(usb);
+    emit window->InputList->activated(usb);
+    QVERIFY(PullOut(*server, card));
+    QTRY_VERIFY_WITH_TIMEOUT(!listed(u"usbcard"_qs), 3000);
+    QCOMPARE(chosen(), u"radio"_qs);
+    card = PlugInCard(*server);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(u"usbcard"_qs), 3000);
+    QCOMPARE(chosen(), u"usbcard"_qs);
+    window->close();
+    QVERIFY(PullOut(*server, card));
+}
+
 void TestListenWindow::serverThatStopsAndComesBack()
 {
     ScratchDirectory outputs;
@@ -419,6 +506,12 @@ void TestListenWindow::serverThatStopsAndComesBack()
     QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
     QVERIFY(window->Session->Files().logPath != files.logPath);
     QVERIFY(!window->Notice->isVisible());
+
+    // The server that came back is watched for cards that come and go, as the first was.
+    const PluggedCard card = PlugInCard(*server);
+    QTRY_VERIFY_WITH_TIMEOUT(window->InputList->findData(u"usbcard"_qs) >= 0, 3000);
+    window->close();
+    QVERIFY(PullOut(*server, card));
 }
 
 void TestListenWindow::exitWhileListeningClosesLogAndAudioWhole()
