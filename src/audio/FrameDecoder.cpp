@@ -21,8 +21,9 @@ constexpr double SyncScore = 7;
 // Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
 // 7 leaves a margin for audio less kind than the synthesiser's.
 constexpr double DigitMargin = 7;
-// The largest chance, summed over a frame's digits, that one of them is wrong.
-constexpr double MaxFrameDoubt = 1e-3;
+// The largest chance, summed over a frame's digits, that one of them is wrong: 1/1000 let
+// about one wrong frame line through in a thousand frames near -10 dB.
+constexpr double MaxFrameDoubt = 1e-4;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
 // that shows its value with confidence and two dits of key up after it. Audio not yet
 // heard counts for no value and against none, so a rival that goes on past the end can
@@ -135,6 +136,7 @@ bool FrameDecoder::search(bool atEnd)
     state = State::Frame;
     frame = HeardFrame{};
     frame.digits.fill(-1);
+    lastGroupAsked = false;
     digitDoubt.fill(0);
     syncSample = best.startSample;
     unitSamples = best.unitSamples;
@@ -165,7 +167,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.dahsInPhase = 3 * unitSamples / rateHz <= LongestDahInPhaseSeconds;
     const bool lastGroup = question.nextRowDigit < 0;
     const bool early = double(evidence.end()) < groupStart + GroupSpanSamples(question) && !atEnd;
-    if (early && !(lastGroup &&
+    if (early && !(lastGroup && !lastGroupAsked &&
                    double(evidence.end()) >=
                        groupStart + (ShortestGroupUnits + LastGroupTailUnits + 1) * unitSamples)) {
         return false;
@@ -226,7 +228,12 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     }
     if (early && !(onTrack && startSure && seenPastEnd(question, decision) &&
                    digitHeard(decision, 0) && digitHeard(decision, 1) && digitHeard(decision, 2))) {
-        // Not sure yet: asked again with more audio, at the latest with all of it.
+        // Not sure yet: asked again with more audio. Once the audio holds the chosen value
+        // and its tail, though, the answer counts as given: asked again and again as the
+        // audio grows, a value would now and then look sure by chance where it is not (a
+        // wrong calibration group in some thousand frames). It is then decided once, with
+        // all of its span.
+        lastGroupAsked = seenPastEnd(question, decision);
         groupStart = expectedStart;
         return false;
     }

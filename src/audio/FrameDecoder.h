@@ -51,6 +51,7 @@ private:
     // The frame being decided.
     HeardFrame frame;
     std::array<double, 72> digitDoubt{}; // each heard digit's chance of being wrong
+    bool lastGroupAsked = false;         // the last group was asked once with its whole value heard
     std::int64_t syncSample = 0;
     int group = 0;
     double groupStart = 0;
