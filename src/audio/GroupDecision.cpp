@@ -83,6 +83,61 @@ double UnknownKeyingEvidence(double keyDownEvidence)
     return std::log1p(KeyDownChance * std::expm1(keyDownEvidence));
 }
 
+// The strength of the tone (key-down energy per dit over the noise) at each dit, read from
+// the audio around it before any value is tried: the signal fades within a group (by 10 dB
+// in four seconds on a real pass), and evidence weighed at the group's mean strength takes a
+// faded dah for a gap. Near any dit, at least a third of the dits are key down, whichever
+// value is keyed.
+std::vector<double> StrengthAroundEachDit(const double* energies,
+                                          std::vector<bool>::const_iterator unseen, double fallback)
+{
+    std::vector<double> strengths(SpanUnits);
+    std::vector<double> near;
+    for (int u = 0; u < SpanUnits; ++u) {
+        near.clear();
+        for (int k = std::max(0, u - FadeReachUnits);
+             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
+            if (!unseen[k]) {
+                near.push_back(energies[k]);
+            }
+        }
+        double strength = fallback;
+        if (near.size() >= 3) {
+            const std::size_t top = near.size() / 3;
+            std::nth_element(near.begin(), near.begin() + std::ptrdiff_t(top), near.end(),
+                             std::greater<>());
+            strength = std::accumulate(near.begin(), near.begin() + std::ptrdiff_t(top + 1), 0.0) /
+                           double(top + 1) -
+                       1;
+        }
+        strengths[std::size_t(u)] = std::clamp(strength, 0.3, 1e5);
+    }
+    return strengths;
+}
+
+// The strength at each dit read from the key-down dits of a value near it; the earlier
+// reading counts as one dit's worth, so a stretch with little key down near it keeps a
+// sensible figure.
+std::vector<double> StrengthOfKeyDown(const std::vector<bool>& down, const double* energies,
+                                      std::vector<bool>::const_iterator unseen,
+                                      const std::vector<double>& earlier)
+{
+    std::vector<double> strengths(SpanUnits);
+    for (int u = 0; u < SpanUnits; ++u) {
+        double weight = 1;
+        double sum = earlier[std::size_t(u)];
+        for (int k = std::max(0, u - FadeReachUnits);
+             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
+            if (down[std::size_t(k)] && !unseen[k]) {
+                weight += 1;
+                sum += energies[k] - 1;
+            }
+        }
+        strengths[std::size_t(u)] = std::clamp(sum / weight, 0.3, 1e5);
+    }
+    return strengths;
+}
+
 } // namespace
 
 double GroupSpanSamples(const GroupQuestion& question)
@@ -226,58 +281,19 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
             }
         }
     };
-    // The strength of the tone at each dit, first read from the audio around it before any
-    // value is tried: the signal fades within a group (by 10 dB in four seconds on a real
-    // pass), and evidence weighed at the group's mean strength takes a faded dah for a gap.
-    // Near any dit, at least a third of the dits are key down, whichever value is keyed.
     const std::size_t centre = std::size_t(question.maxShiftSamples * SpanUnits);
-    std::vector<double> near;
-    for (int u = 0; u < SpanUnits; ++u) {
-        near.clear();
-        for (int k = std::max(0, u - FadeReachUnits);
-             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
-            if (!unseen[centre + std::size_t(k)]) {
-                near.push_back(energy[centre + std::size_t(k)]);
-            }
-        }
-        double strength = question.snr;
-        if (near.size() >= 3) {
-            const std::size_t top = near.size() / 3;
-            std::nth_element(near.begin(), near.begin() + std::ptrdiff_t(top), near.end(),
-                             std::greater<>());
-            strength = std::accumulate(near.begin(), near.begin() + std::ptrdiff_t(top + 1), 0.0) /
-                           double(top + 1) -
-                       1;
-        }
-        localSnr[std::size_t(u)] = std::clamp(strength, 0.3, 1e5);
-    }
+    localSnr = StrengthAroundEachDit(&energy[centre], unseen.begin() + std::ptrdiff_t(centre),
+                                     question.snr);
     weigh();
     int chosen = chooseValue();
     // The strongest dits near each one overstate the strength where the noise is near it, and
     // evidence weighed too strong is too sure. The key-down dits of the value just chosen do
     // not: the value is chosen again with the strength they show.
-    {
-        const std::vector<bool> down = KeyDownDits(chosen, question.nextRowDigit);
-        const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * SpanUnits);
-        std::vector<double> measured(SpanUnits);
-        for (int u = 0; u < SpanUnits; ++u) {
-            // The first reading counts as one dit's worth, so a stretch with little key down
-            // near it keeps a sensible figure.
-            double weight = 1;
-            double sum = localSnr[std::size_t(u)];
-            for (int k = std::max(0, u - FadeReachUnits);
-                 k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
-                if (down[std::size_t(k)] && !unseen[first + std::size_t(k)]) {
-                    weight += 1;
-                    sum += energy[first + std::size_t(k)] - 1;
-                }
-            }
-            measured[std::size_t(u)] = std::clamp(sum / weight, 0.3, 1e5);
-        }
-        localSnr = measured;
-        weigh();
-        chosen = chooseValue();
-    }
+    const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * SpanUnits);
+    localSnr = StrengthOfKeyDown(KeyDownDits(chosen, question.nextRowDigit), &energy[first],
+                                 unseen.begin() + std::ptrdiff_t(first), localSnr);
+    weigh();
+    chosen = chooseValue();
     auto lengthOf = [&shapes](int v) {
         return shapes[std::size_t(v / 100)].units + shapes[std::size_t(v / 10 % 10)].units +
                shapes[std::size_t(v % 10)].units;
@@ -320,23 +336,14 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // timing. (Each element on its own would be too strict: at −10 dB, 20 wpm, one dit in
     // fifty looks like key up.)
     const int groupUnits = lengthOf(chosen) + 2 * LetterGapUnits;
-    std::vector<bool> keyDown(std::size_t(groupUnits + WordGapUnits), false);
-    for (int position = 0, start = 0; position < 3; ++position) {
-        const DigitShape& shape = shapes[std::size_t(digits[position])];
-        for (const KeyDown& element : shape.elements) {
-            for (int k = 0; k < element.lengthUnits; ++k) {
-                keyDown[std::size_t(start + element.startUnit + k)] = true;
-            }
-        }
-        start += shape.units + LetterGapUnits;
-    }
+    const std::vector<bool> keyDown = KeyDownDits(chosen, -1);
     // The keying's timing: the start at which the decided value's key-down dits hold the most
     // energy and its gaps the least.
     int s = bestShift[std::size_t(chosen)];
     double bestFit = -std::numeric_limits<double>::infinity();
     for (int shift = 0; shift < shifts; ++shift) {
         double fit = 0;
-        for (int u = 0; u < int(keyDown.size()); ++u) {
+        for (int u = 0; u < groupUnits + WordGapUnits; ++u) {
             const std::size_t slot = std::size_t(shift * SpanUnits + u);
             if (!unseen[slot]) {
                 fit += keyDown[std::size_t(u)] ? energy[slot] : -energy[slot];
@@ -404,6 +411,6 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         start += LetterGapUnits;
     }
     decision.gapsQuiet = quiet;
-    decision.snr = std::max(0.0, onEnergy / std::max(1, onSlots) - 1);
+    decision.snr = std::max(0.0, above);
     return decision;
 }
