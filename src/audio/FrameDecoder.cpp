@@ -33,10 +33,9 @@ constexpr double MaxFrameDoubt = 1e-4;
 // No value of the frame is shorter than 33 dits.
 constexpr int LastGroupTailUnits = 2;
 constexpr int ShortestGroupUnits = 33;
-// A dah is summed with its phase only up to this length (18 wpm and faster): a tone 2 Hz off
-// the track turns a 10 wpm dah's phase by most of a turn, and there the whole sum, though
-// weighed only where it fits better than the dits, made some rival values look sure.
-constexpr double LongestDahInPhaseSeconds = 0.2;
+// A dit's neighbours within this time each way tell the tone's phase at it (a track a
+// tenth of a hertz off turns the phase by little in that time).
+constexpr double PhaseReachSeconds = 0.18;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
@@ -164,7 +163,8 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.rowDigit = RowOf(group);
     question.nextRowDigit = group < 23 ? RowOf(group + 1) : -1;
     question.marginNats = DigitMargin;
-    question.dahsInPhase = 3 * unitSamples / rateHz <= LongestDahInPhaseSeconds;
+    question.phaseReachUnits =
+        std::max(1, int(std::lround(PhaseReachSeconds * rateHz / unitSamples)));
     const bool lastGroup = question.nextRowDigit < 0;
     const bool early = double(evidence.end()) < groupStart + GroupSpanSamples(question) && !atEnd;
     if (early && !(lastGroup && !lastGroupAsked &&

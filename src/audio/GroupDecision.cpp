@@ -2,9 +2,11 @@
 #include "GroupDecision.h"
 
 #include "MorseCode.h"
+#include "PhaseAidedEvidence.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -153,15 +155,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // energy[s][u], evidence[s][u]: the dit slot u of the group started at shift s.
     std::vector<double> energy(std::size_t(shifts * SpanUnits));
     std::vector<double> slotEvidence(energy.size());
+    std::vector<std::complex<double>> amplitude(energy.size());
     // Dits past the end of the audio (a recording or a live stream cut inside the group) are
     // no evidence either way, and no digit with an element there is heard.
     std::vector<bool> unseen(energy.size(), false);
-    // A dah's three dits summed with their phase (the tone keeps its phase through an
-    // element): its evidence from u, three times a dit's energy against the same noise.
-    const int dahWindow = std::max(1, int(std::lround(3 * question.unitSamples)));
-    std::vector<double> dahEnergy(energy.size(), 0.0);
-    std::vector<double> dahEvidence(energy.size(), 0.0);
-    std::vector<bool> dahSeen(energy.size(), false);
     for (int s = 0; s < shifts; ++s) {
         const double start = question.startSample + (s - question.maxShiftSamples);
         for (int u = 0; u < SpanUnits; ++u) {
@@ -171,11 +168,8 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                 unseen[slot] = true;
                 continue;
             }
-            energy[slot] = evidence.normalisedEnergy(index, window);
-            if (index + dahWindow <= evidence.end()) {
-                dahEnergy[slot] = evidence.normalisedEnergy(index, dahWindow);
-                dahSeen[slot] = true;
-            }
+            amplitude[slot] = evidence.normalisedAmplitude(index, window);
+            energy[slot] = std::norm(amplitude[slot]);
         }
     }
     // digitScore[s][d][o]: digit d keyed from slot o at shift s.
@@ -204,15 +198,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         for (int s = 0; s < shifts; ++s) {
             const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
-            const double* dahs = &dahEvidence[std::size_t(s * SpanUnits)];
             for (int d = 0; d < 10; ++d) {
                 for (int o = 0; o < Offsets; ++o) {
                     double sum = 0;
                     for (const KeyDown& element : shapes[std::size_t(d)].elements) {
-                        if (element.lengthUnits == 3) {
-                            sum += dahs[o + element.startUnit];
-                            continue;
-                        }
                         for (int k = 0; k < element.lengthUnits; ++k) {
                             sum += slots[o + element.startUnit + k];
                         }
@@ -257,7 +246,8 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         return chosenValue;
     };
-    // Each dit's and dah's evidence, weighed at the strength of the tone there.
+    // Each dit's evidence, weighed at the strength of the tone there and with the phase of
+    // the key down around it.
     std::vector<double> localSnr(SpanUnits);
     auto weigh = [&] {
         for (int s = 0; s < shifts; ++s) {
@@ -266,19 +256,11 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                 slotEvidence[slot] =
                     unseen[slot] ? 0.0 : KeyDownEvidence(energy[slot], localSnr[std::size_t(u)]);
             }
-            for (int u = 0; u + 3 <= SpanUnits; ++u) {
-                const std::size_t slot = std::size_t(s * SpanUnits + u);
-                const double snr = localSnr[std::size_t(u)] + localSnr[std::size_t(u + 1)] +
-                                   localSnr[std::size_t(u + 2)];
-                // Summed dit by dit where that fits better: a tone a few hertz off the
-                // track turns the phase within a dah, and the whole sum then loses what the
-                // dits keep.
-                const double ditByDit =
-                    slotEvidence[slot] + slotEvidence[slot + 1] + slotEvidence[slot + 2];
-                dahEvidence[slot] = dahSeen[slot] && question.dahsInPhase
-                                        ? std::max(KeyDownEvidence(dahEnergy[slot], snr), ditByDit)
-                                        : ditByDit;
-            }
+            const std::size_t first = std::size_t(s * SpanUnits);
+            WeighWithNeighboursPhase(std::span(amplitude).subspan(first, SpanUnits), localSnr,
+                                     unseen.begin() + std::ptrdiff_t(first),
+                                     question.phaseReachUnits, KeyDownChance,
+                                     std::span(slotEvidence).subspan(first, SpanUnits));
         }
     };
     const std::size_t centre = std::size_t(question.maxShiftSamples * SpanUnits);

@@ -41,9 +41,8 @@ struct GroupQuestion {
     int rowDigit = -1;      // the group's own row digit when known, -1: any
     int nextRowDigit = -1;  // the row digit keyed after the word gap, -1: none
     double marginNats = 10; // what counts as a plausible rival
-    // A dah's three dits may also be summed with their phase: only where a dah is short
-    // enough that the tone track's few hertz of error turn its phase by little.
-    bool dahsInPhase = true;
+    // How far each side (in dits) a dit's neighbours are read for the tone's phase there.
+    int phaseReachUnits = 2;
 };
 
 // The samples after startSample the decision needs (the longest value, the word gap and the

@@ -35,6 +35,13 @@ double KeyDownEvidence(double energy, double snr)
     return LogBesselI0(2 * std::sqrt(std::max(0.0, snr * energy))) - snr;
 }
 
+double KeyDownEvidence(std::complex<double> amplitude, double snr, std::complex<double> phasePrior)
+{
+    const double root = std::sqrt(std::max(0.0, snr));
+    return LogBesselI0(std::abs(2 * root * amplitude + phasePrior)) -
+           LogBesselI0(std::abs(phasePrior)) - snr;
+}
+
 void KeyingEvidence::push(std::span<const std::complex<float>> samples)
 {
     for (const std::complex<float> z : samples) {
@@ -79,6 +86,14 @@ void KeyingEvidence::forgetBefore(std::int64_t index)
         sums.pop_front();
         ++base;
     }
+}
+
+std::complex<double> KeyingEvidence::normalisedAmplitude(std::int64_t start, int length) const
+{
+    const std::int64_t from = std::clamp(start, base, end());
+    const std::int64_t to = std::clamp(start + length, base, end());
+    const std::complex<double> sum = sums[std::size_t(to - base)] - sums[std::size_t(from - base)];
+    return sum / std::sqrt(noise * std::max(1, length));
 }
 
 double KeyingEvidence::normalisedEnergy(std::int64_t start, int length) const

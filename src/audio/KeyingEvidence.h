@@ -22,6 +22,9 @@ public:
     // |Σ z| ² over [start, start + length), over the noise energy of that many samples:
     // about 1 on average where there is only noise.
     double normalisedEnergy(std::int64_t start, int length) const;
+    // Σ z over [start, start + length), scaled so that its squared magnitude is the
+    // normalised energy: the matched filter's output with its phase.
+    std::complex<double> normalisedAmplitude(std::int64_t start, int length) const;
     // The noise power of one sample.
     double noisePower() const { return noise; }
     bool noiseKnown() const { return !secondNoise.empty(); }
@@ -47,3 +50,7 @@ private:
 // The log-likelihood ratio of key down against key up for a span whose normalised energy
 // is energy, when key down adds snr to it on average: ln I0(2√(snr·energy)) − snr.
 double KeyDownEvidence(double energy, double snr);
+// The same for a span whose normalised amplitude is amplitude, when the tone's phase there
+// is known in part: phasePrior = κ·e^{jμ}, the phase about μ with von Mises concentration κ
+// (0: nothing known, as KeyDownEvidence).
+double KeyDownEvidence(std::complex<double> amplitude, double snr, std::complex<double> phasePrior);
