@@ -21,9 +21,11 @@ constexpr double SyncScore = 7;
 // Measured on the synthetic beacon from −16 to 0 dB: no wrong digit was heard at 6 nats;
 // 7 leaves a margin for audio less kind than the synthesiser's.
 constexpr double DigitMargin = 7;
-// The largest chance, summed over a frame's digits, that one of them is wrong: 1/1000 let
-// about one wrong frame line through in a thousand frames near -10 dB.
-constexpr double MaxFrameDoubt = 1e-4;
+// The largest chance, summed over a frame's digits, that one of them is wrong. Measured on
+// the synthetic beacon near the depth limit (-9 to -12 dB at 20 wpm, -12 to -14 dB at 10 wpm,
+// 48 kHz, drift, 30 wpm): no wrong frame line in some 8000 frames; 1/10000 cost a tenth of
+// the frames at -10 dB.
+constexpr double MaxFrameDoubt = 1e-3;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
 // that shows its value with confidence and two dits of key up after it. Audio not yet
 // heard counts for no value and against none, so a rival that goes on past the end can
