@@ -4,6 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+
+// Points of the track further apart than this are two tones, not one drifting (the track's
+// points are a fraction of a second apart, and Doppler drifts by 25 Hz/s at most).
+constexpr double AnotherToneHz = 30;
+
+} // namespace
+
 Downconverter::Downconverter(double sampleRateHz)
     : rateHz(sampleRateHz), block(std::max(1, int(std::lround(sampleRateHz / 400))))
 {
@@ -33,6 +41,12 @@ double Downconverter::toneAt(double sample)
     const auto& [s0, f0] = track[0];
     const auto& [s1, f1] = track[1];
     if (sample >= s1) {
+        return f1;
+    }
+    // Between two points of one tone the track is a straight line; a jump to another tone
+    // (a new frame keyed at another pitch) is taken at once rather than swept through, so the
+    // new tone's first elements are already at 0 Hz.
+    if (std::abs(f1 - f0) > AnotherToneHz) {
         return f1;
     }
     return f0 + (f1 - f0) * (sample - s0) / (s1 - s0);
