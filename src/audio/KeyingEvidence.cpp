@@ -88,18 +88,19 @@ void KeyingEvidence::forgetBefore(std::int64_t index)
     }
 }
 
-std::complex<double> KeyingEvidence::normalisedAmplitude(std::int64_t start, int length) const
+std::complex<double> KeyingEvidence::sumOver(std::int64_t start, int length) const
 {
     const std::int64_t from = std::clamp(start, base, end());
     const std::int64_t to = std::clamp(start + length, base, end());
-    const std::complex<double> sum = sums[std::size_t(to - base)] - sums[std::size_t(from - base)];
-    return sum / std::sqrt(noise * std::max(1, length));
+    return sums[std::size_t(to - base)] - sums[std::size_t(from - base)];
+}
+
+std::complex<double> KeyingEvidence::normalisedAmplitude(std::int64_t start, int length) const
+{
+    return sumOver(start, length) / std::sqrt(noise * std::max(1, length));
 }
 
 double KeyingEvidence::normalisedEnergy(std::int64_t start, int length) const
 {
-    const std::int64_t from = std::clamp(start, base, end());
-    const std::int64_t to = std::clamp(start + length, base, end());
-    const std::complex<double> sum = sums[std::size_t(to - base)] - sums[std::size_t(from - base)];
-    return std::norm(sum) / (noise * std::max(1, length));
+    return std::norm(sumOver(start, length)) / (noise * std::max(1, length));
 }

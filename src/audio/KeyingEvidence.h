@@ -31,6 +31,8 @@ public:
 
 private:
     void updateNoise();
+    // Σ z over [start, start + length), clamped to the samples kept.
+    std::complex<double> sumOver(std::int64_t start, int length) const;
 
     std::int64_t base = 0;                      // the index of sums.front()'s sample
     std::deque<std::complex<double>> sums{0.0}; // sums[i]: Σ z before base + i
