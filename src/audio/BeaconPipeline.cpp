@@ -50,6 +50,9 @@ void BeaconPipeline::push(std::span<const float> monoSamples)
     }
     samplesPushed += std::int64_t(monoSamples.size());
     downconverter.push(monoSamples);
+    // The spectra run about half a second ahead of the decisions: once the last group is due,
+    // the next frame (perhaps at another tone) may already be in the rows.
+    tracker.holdFrameTone(decoder.inFrame() && decoder.groupsDecided() < 23);
     spectrum.push(monoSamples);
     downconverter.process(false);
 }

@@ -28,6 +28,7 @@ public:
     void finish();
 
     bool inFrame() const { return state == State::Frame; }
+    int groupsDecided() const { return group; }
     double wordsPerMinute() const { return lastWpm; }
     double snrDb2500() const { return lastSnrDb; }
 

@@ -16,6 +16,11 @@ constexpr float SwitchRatio = 1.5f;
 // How far a followed tone may move between rows and still be the same tone (Doppler
 // drift is below 25 Hz/s; rows are an eighth of a second apart at most).
 constexpr double FollowHz = 30;
+// A followed tone missing from the spectra (a word gap or a fade at -13 dB leaves too
+// little key down in the rows summed) is held this many rows, a second, before the track
+// goes to whatever peak stands highest: a track gone astray for a moment loses the digits
+// keyed then. Measured at -13 dB, 10 wpm: 2 points more frames at one tone.
+constexpr int HoldRows = 8;
 
 } // namespace
 
@@ -83,11 +88,12 @@ void ToneTracker::decide(std::size_t index)
         return best;
     };
     std::size_t best;
+    const bool following = absentRows <= HoldRows;
     if (pinnedHz) {
         best = bestIn(binOf(*pinnedHz - FollowHz), binOf(*pinnedHz + FollowHz));
     } else {
         best = bestIn(0, double(bins - 2));
-        if (lastPresent) {
+        if (following) {
             const std::size_t near = bestIn(binOf(lastHz - FollowHz), binOf(lastHz + FollowHz));
             if (pair[near] > median * PresentRatio && pair[best] < pair[near] * SwitchRatio) {
                 best = near;
@@ -116,8 +122,15 @@ void ToneTracker::decide(std::size_t index)
         moment += w * double(b);
     }
     const double offset = weight > 0 ? moment / weight - double(peak) : 0.0;
-    const bool present = pair[best] > median * PresentRatio;
-    if (present || !lastPresent || pinnedHz) {
+    // Inside a frame the beacon's tone does not jump: while it is held, a peak elsewhere is a
+    // new tone only when it stands out as clearly as a switch asks, not a noise peak of a
+    // moment.
+    const bool elsewhere =
+        following && std::abs((double(best) + lowBin) * hzPerBin - lastHz) > FollowHz;
+    const float needed = PresentRatio * (frameHeld && elsewhere && !pinnedHz ? SwitchRatio : 1.0f);
+    const bool present = pair[best] > median * needed;
+    absentRows = present ? 0 : absentRows + 1;
+    if (present || absentRows > HoldRows || pinnedHz) {
         lastHz = (double(peak) + offset + lowBin) * hzPerBin;
     }
     lastPresent = present;

@@ -24,6 +24,9 @@ public:
     void pushRow(std::span<const float> powers, double centreSample);
     void finish(); // decides the rows still waiting for later ones
     void pinTone(std::optional<double> toneHz) { pinnedHz = toneHz; }
+    // While a frame is being decided its tone is held through short absences and noise
+    // peaks; between frames a new tone (another frame's) is taken at once.
+    void holdFrameTone(bool held) { frameHeld = held; }
     double currentToneHz() const { return lastHz; }
     bool present() const { return lastPresent; }
 
@@ -40,5 +43,7 @@ private:
     std::optional<double> pinnedHz;
     double lastHz = 0;
     bool lastPresent = false;
+    int absentRows = 1 << 20; // rows since the followed tone was last present
+    bool frameHeld = false;
     PointHandler pointHandler;
 };

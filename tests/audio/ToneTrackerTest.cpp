@@ -102,4 +102,40 @@ TEST(ToneTracker, KeepsAPinnedTone)
     EXPECT_NEAR(tracker.currentToneHz(), 610, 2);
 }
 
+TEST(ToneTracker, HoldsTheFrameToneThroughAShortAbsence)
+{
+    // A tone in bin 100 falls silent for a moment (a word gap deep in the noise) while a
+    // noise peak stands in bin 300, higher than a tone must be to be present but not as
+    // clearly as a switch asks. Inside a frame the track holds the tone; between frames the
+    // peak is a new tone at once.
+    constexpr int FirstBin = 50;
+    constexpr double BinHz = 4;
+    constexpr std::size_t Bins = 400;
+    const double toneHz = (100 + FirstBin) * BinHz;
+    const double peakHz = (300 + FirstBin) * BinHz;
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        ToneTracker tracker(FirstBin, BinHz, 6);
+        tracker.holdFrameTone(held);
+        std::vector<ToneTracker::Point> points;
+        tracker.setPointHandler([&](const ToneTracker::Point& point) { points.push_back(point); });
+        for (int row = 0; row < 100; ++row) {
+            std::vector<float> powers(Bins, 1.0f);
+            const bool gap = row >= 60 && row < 72;
+            powers[100] = gap ? 1.0f : 20.0f;
+            powers[300] = gap ? 7.0f : 1.0f;
+            tracker.pushRow(powers, row);
+        }
+        tracker.finish();
+        bool jumped = false;
+        for (const auto& point : points) {
+            if (point.centreSample < 60 || point.centreSample >= 72) {
+                EXPECT_NEAR(point.toneHz, toneHz, BinHz) << point.centreSample;
+            }
+            jumped = jumped || std::abs(point.toneHz - peakHz) < BinHz;
+        }
+        EXPECT_EQ(jumped, !held);
+    }
+}
+
 } // namespace
