@@ -59,6 +59,16 @@ figure "-13 dB, 10 wpm" 8000 10 -13
 figure "-6 dB, fading and sweep" 8000 20 -6 fading sweep
 figure "+5 dB, 20 wpm" 8000 20 5
 
+echo "== for scale: the best possible decision, told the tone, its phase or not, the gain and"
+echo "   the timing (bench_ideal); a frame written when its summed doubt is under the budget"
+for args in "20 -10" "10 -13" "20 -12" "20 -6 fading"; do
+    seed=$((seed + 1))
+    read -r wpm snr extra <<<"$args"
+    for phase in "" noncoherent; do
+        "$build/bench/bench_ideal" 1000 "$wpm" "$snr" "$seed" $extra $phase
+    done
+done
+
 echo "== clean recordings: speeds, tones (300-2500 Hz per frame), rates, formats"
 for wpm in 8 12 20 30; do
     for rate in 8000 48000; do
