@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameDecoder.h"
 
+#include "FrameDoubt.h"
 #include "FrameSync.h"
 #include "GroupDecision.h"
 #include "MorseCode.h"
@@ -244,6 +245,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         trackLostAt = group;
     }
     ditSnr = std::clamp(decision.snr, 0.3, 1e5);
+    groupSnrs[std::size_t(group)] = ditSnr;
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
@@ -313,24 +315,8 @@ void FrameDecoder::endFrame()
     if (trackLostAt < 4) {
         frame.digits.fill(-1);
     }
-    // Each digit is sure by the margin, but a frame is 48 such decisions: the chances that
-    // one of them is wrong add up. The least sure digits are left out until the frame's
-    // whole chance of a wrong digit is small.
-    double doubt = 0;
-    for (std::size_t d = 0; d < frame.digits.size(); ++d) {
-        doubt += frame.digits[d] >= 0 ? digitDoubt[d] : 0.0;
-    }
-    while (doubt > MaxFrameDoubt) {
-        std::size_t worst = 0;
-        for (std::size_t d = 0; d < frame.digits.size(); ++d) {
-            if (frame.digits[d] >= 0 && digitDoubt[d] > digitDoubt[worst]) {
-                worst = d;
-            }
-        }
-        doubt -= digitDoubt[worst];
-        digitDoubt[worst] = 0;
-        frame.digits[worst] = -1;
-    }
+    KeepSureDigits(frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)),
+                   MaxFrameDoubt);
     const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
                                         [](signed char d) { return d >= 0; }));
     // Only a frame mostly heard tells the speed to look for next.

@@ -52,6 +52,7 @@ private:
     // The frame being decided.
     HeardFrame frame;
     std::array<double, 72> digitDoubt{}; // each heard digit's chance of being wrong
+    std::array<double, 24> groupSnrs{};  // each decided group's key-down energy over the noise
     bool lastGroupAsked = false;         // the last group was asked once with its whole value heard
     std::int64_t syncSample = 0;
     int group = 0;
