@@ -9,6 +9,8 @@
 // group, summed over the frame, are under a budget; the table shows what each budget buys.
 // Usage: bench_ideal FRAMES WPM SNR-DB SEED [fading] [noncoherent]
 
+#include "audio/MorseCode.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,14 +27,11 @@ namespace {
 std::vector<bool> DigitSlots(int digit)
 {
     std::vector<bool> slots;
-    for (int element = 0; element < 5; ++element) {
-        const bool dit = digit >= 1 && digit <= 5 ? element < digit
-                         : digit == 0             ? false
-                                                  : element >= digit - 5;
-        slots.insert(slots.end(), dit ? 1 : 3, true);
-        if (element < 4) {
+    for (const char element : MorsePattern(char('0' + digit))) {
+        if (!slots.empty()) {
             slots.push_back(false);
         }
+        slots.insert(slots.end(), element == '.' ? 1 : 3, true);
     }
     return slots;
 }
@@ -49,9 +48,9 @@ std::vector<Slot> Prediction(int value, int nextRow, std::size_t length)
         }
     };
     add(DigitSlots(value / 10));
-    slots.insert(slots.end(), 3, Slot::Up);
+    slots.insert(slots.end(), LetterGapUnits, Slot::Up);
     add(DigitSlots(value % 10));
-    slots.insert(slots.end(), 7, Slot::Up);
+    slots.insert(slots.end(), WordGapUnits, Slot::Up);
     if (nextRow > 0) {
         add(DigitSlots(nextRow));
     }
@@ -134,14 +133,14 @@ int main(int argc, char* argv[])
             const int v = values[std::size_t(g)];
             const auto row = DigitSlots(v / 100);
             keyed.insert(keyed.end(), row.begin(), row.end());
-            keyed.insert(keyed.end(), 3, false);
+            keyed.insert(keyed.end(), LetterGapUnits, false);
             valueStarts.push_back(keyed.size());
             const auto tens = DigitSlots(v / 10 % 10);
             keyed.insert(keyed.end(), tens.begin(), tens.end());
-            keyed.insert(keyed.end(), 3, false);
+            keyed.insert(keyed.end(), LetterGapUnits, false);
             const auto units = DigitSlots(v % 10);
             keyed.insert(keyed.end(), units.begin(), units.end());
-            keyed.insert(keyed.end(), 7, false);
+            keyed.insert(keyed.end(), WordGapUnits, false);
         }
         while (keyed.size() < valueStarts.back() + Stretch) {
             keyed.push_back(uniform(random) < 0.5);

@@ -24,7 +24,7 @@ TEST(FrameDoubt, LeavesOutTheLeastSureDigitsOfAFrameInDoubt)
          {},
          {40}},
         {"as many go as it takes", {{1, 6e-4}, {2, 6e-4}, {70, 6e-4}}, {}, {1, 2}},
-        {"a weak group among strong ones is not weak by fading alone: a fifth below keeps it",
+        {"a mild dip, a fifth under the frame's strength, keeps its digits",
          {{40, 6e-4}},
          {{13, 16}},
          {}},
