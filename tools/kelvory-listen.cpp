@@ -6,6 +6,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/BeaconDecoder.h"
 #include "audio/BeaconLog.h"
+#include "audio/SampleRateRange.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -35,7 +36,8 @@ constexpr char Usage[] =
     "Each frame's lines are written as soon as the frame ends.\n"
     "\n"
     "RECORDING may be anything libsndfile reads: WAV, FLAC, Ogg Vorbis, Opus, MP3, AU,\n"
-    "at any sample rate from 8 kHz and with any number of channels (mixed to one).\n"
+    "at a sample rate from 8000 to 768000 Hz, with any number of channels (mixed\n"
+    "to one). A file that begins with a byte-order mark or holds only text is refused.\n"
     "From a pipe, libsndfile reads WAV and AU streams (as arecord and sox write them),\n"
     "but not FLAC; with --rate, standard input holds raw signed 16-bit mono samples:\n"
     "  arecord -f S16_LE -r 8000 -c 1 -t wav | kelvory-listen -\n"
@@ -84,11 +86,17 @@ void CatchStopSignals(bool standardInput)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+int writeErrno = 0; // why the first failed write failed: later calls may change errno
+
 bool writeOut(QByteArrayView bytes)
 {
-    return std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout) ==
-               std::size_t(bytes.size()) &&
-           std::fflush(stdout) == 0;
+    const bool written = std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout) ==
+                             std::size_t(bytes.size()) &&
+                         std::fflush(stdout) == 0;
+    if (!written && writeErrno == 0) {
+        writeErrno = errno;
+    }
+    return written;
 }
 
 } // namespace
@@ -123,8 +131,10 @@ int main(int argc, char* argv[])
             }
             bool ok = false;
             rawRate = value.toInt(&ok);
-            if (!ok || rawRate < 8000 || rawRate > 768000) {
-                complain("--rate needs a sample rate from 8000 to 768000, not '" + value + "'");
+            if (!ok || !IsDecodableSampleRate(rawRate)) {
+                complain("--rate needs a sample rate from " +
+                         QByteArray::number(LowestSampleRateHz) + " to " +
+                         QByteArray::number(HighestSampleRateHz) + ", not '" + value + "'");
                 return BadUsage;
             }
         } else {
@@ -163,10 +173,6 @@ int main(int argc, char* argv[])
             complain(reader.errorString().toLocal8Bit());
             return Failure;
         }
-    }
-    if (reader.sampleRateHz() < 8000) {
-        complain("cannot decode '" + operand + "': its sample rate is below 8000 Hz");
-        return Failure;
     }
     CatchStopSignals(standardInput);
 
@@ -211,7 +217,7 @@ int main(int argc, char* argv[])
     }
     decoder.finish();
     if (!written) {
-        complain("cannot write the log: " + QByteArray(std::strerror(errno)));
+        complain("cannot write the log: " + QByteArray(std::strerror(writeErrno)));
         return Failure;
     }
     return Success;

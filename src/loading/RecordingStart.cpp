@@ -6,13 +6,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
-bool BeginsLikeRecording(QByteArrayView start)
+bool LooksLikeText(QByteArrayView start)
 {
+    if (start.isEmpty()) {
+        return false;
+    }
     // FF FE is both the UTF-16 little-endian mark and a valid MPEG Layer I header: a log
     // saved by a Windows editor must stay a log.
     if (DetectByteOrderMark(start).length > 0) {
+        return true;
+    }
+    // Tab, line feed, vertical tab, form feed, carriage return, a DOS end-of-file mark and
+    // the escapes of a terminal's colours are what a saved text may hold; every recording's
+    // header has a NUL or another control byte in its first fields.
+    return std::none_of(start.begin(), start.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && !(byte >= 0x09 && byte <= 0x0D) && byte != 0x1A && byte != 0x1B;
+    });
+}
+
+bool BeginsLikeRecording(QByteArrayView start)
+{
+    if (LooksLikeText(start)) {
         return false;
     }
     if (start.startsWith("RIFF") && start.size() >= 12 && start.sliced(8, 4) == "WAVE") {

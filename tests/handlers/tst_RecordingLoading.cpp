@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QtEndian>
 
 using namespace WindowTestKit;
 using namespace LoadingTestKit;
@@ -60,6 +61,35 @@ QString Shown(const QString& frameLine)
     return shown.replace(u"HI HI"_qs, u"HIHI"_qs);
 }
 
+// A 16-bit mono WAV of a second of noise whose header claims rateHz and, unless
+// dataLengthField is negative, that length of audio.
+QByteArray WavBytes(quint32 rateHz, qint64 dataLengthField = -1)
+{
+    QByteArray audio(16000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < audio.size(); ++i) {
+        audio[i] = char((i * 7919) % 251 - 125);
+    }
+    const auto le32 = [](quint32 v) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    const auto le16 = [](quint16 v) {
+        QByteArray bytes(2, Qt::Uninitialized);
+        qToLittleEndian(v, bytes.data());
+        return bytes;
+    };
+    return "RIFF" + le32(quint32(36 + audio.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+           le32(rateHz) + le32(rateHz * 2) + le16(2) + le16(16) + "data" +
+           le32(quint32(dataLengthField < 0 ? audio.size() : dataLengthField)) + audio;
+}
+
+// Where the length field of a WAV's data chunk is.
+qsizetype DataLengthAt(const QByteArray& wav)
+{
+    return wav.indexOf("data") + 4;
+}
+
 // A log of one frame.
 const QByteArray TextLog = "HI HI 101 101 101 101 201 201 201 201 301 301 301 301 "
                            "401 401 401 401 501 501 501 501 601 601 601 601\r\n";
@@ -80,6 +110,9 @@ private slots:
     void aRecordingThatCannotBeDecodedChangesNothing_data();
     void aRecordingThatCannotBeDecodedChangesNothing();
     void cancellingTheDecodeChangesNothing();
+    void aRecordingWithoutItsLengthIsReadToItsEnd();
+    void aTextThatBeginsLikeARecordingIsALog_data();
+    void aTextThatBeginsLikeARecordingIsALog();
 
 private:
     QString InScratch(const QString& name) const { return scratch->path() + u'/' + name; }
@@ -126,12 +159,17 @@ void TestRecordingLoading::whereTheLogGoes_data()
     QTest::addColumn<bool>("logOpenedBefore"); // pass1.txt was opened as a log in this run
     QTest::addColumn<QString>("logName");      // where the log goes; empty: nowhere
 
-    const QByteArray kelvorys = "# Kelvory 0.8 beacon log of old.wav\n# 0:00:01 frame\n";
+    const QByteArray kelvorys = "# Kelvory 0.8 beacon log of old.wav\n"
+                                "# 0:00:01 tone 800 Hz, 20.0 wpm, SNR 3.2 dB in 2500 Hz\n" +
+                                TextLog.chopped(2) + '\n';
     QTest::addRow("nothing there")
         << u"pass1.wav"_qs << QByteArray("-") << false << u"pass1.txt"_qs;
     QTest::addRow("an empty file") << u"pass1.wav"_qs << QByteArray() << false << u"pass1.txt"_qs;
     QTest::addRow("a beacon log of an earlier run")
         << u"pass1.wav"_qs << kelvorys << false << u"pass1.txt"_qs;
+    QTest::addRow("a beacon log the user added notes to")
+        << u"pass1.wav"_qs << kelvorys + "a fine pass, 10 deg elevation\n"
+        << false << u"pass1.txt.txt"_qs;
     QTest::addRow("the user's own text")
         << u"pass1.wav"_qs << QByteArray("# Kelvory notes\nmine\n") << false << u"pass1.txt.txt"_qs;
     QTest::addRow("a log opened in this run")
@@ -195,15 +233,25 @@ void TestRecordingLoading::whereTheLogGoes()
 void TestRecordingLoading::aRecordingThatCannotBeDecodedChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // what the message says beside the library's words
     QTest::addRow("a WAV header over garbage")
-        << QByteArray("RIFF\x24\x10\0\0WAVEjunkjunkjunk", 24);
-    QTest::addRow("a FLAC stream marker alone") << QByteArray("fLaC");
-    QTest::addRow("an MP3 frame header over text") << QByteArray("\xFF\xFBHI HI 101 102\r\n");
+        << QByteArray("RIFF\x24\x10\0\0WAVEjunkjunkjunk", 24) << QString();
+    QTest::addRow("a FLAC stream marker alone") << QByteArray("fLaC\0\0\0\x22", 8) << QString();
+    QTest::addRow("an MP3 frame header over garbage")
+        << QByteArray("\xFF\xFB\x90\0\x01junk", 9) << u"damaged MP3 file"_qs;
+    // A rate the decoder cannot take is refused before anything is set up: 2^31-1 Hz once
+    // took gigabytes and minutes, and 100 Hz ended the program.
+    for (const quint32 rateHz : {1u, 100u, 400u, 403u, 7999u, 768001u, 2147483647u}) {
+        QTest::addRow("%u Hz", rateHz)
+            << WavBytes(rateHz)
+            << u"its sample rate, %1 Hz, is outside 8000 to 768000 Hz"_qs.arg(rateHz);
+    }
 }
 
 void TestRecordingLoading::aRecordingThatCannotBeDecodedChangesNothing()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     Form1 form;
     const QString earlier = InScratch(u"earlier.txt"_qs);
     WriteFile(earlier, TextLog + TextLog);
@@ -218,6 +266,7 @@ void TestRecordingLoading::aRecordingThatCannotBeDecodedChangesNothing()
 
     QVERIFY2(message.contains(recording) && message.contains(u"could not be decoded"_qs),
              qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(form.module.FrameCount, 2);
     QCOMPARE(form.module.InputPath, QString());
     QCOMPARE(form.Text7->text(), QString());
@@ -259,6 +308,53 @@ void TestRecordingLoading::cancellingTheDecodeChangesNothing()
     QCOMPARE(form.Text7->text(), QString());
     QVERIFY(!QFile::exists(InScratch(u"pass1.txt"_qs)));
     QVERIFY(!QFile::exists(InScratch(u"pass1.csv"_qs)));
+}
+
+void TestRecordingLoading::aRecordingWithoutItsLengthIsReadToItsEnd()
+{
+    const QString made = InScratch(u"made.wav"_qs);
+    const QStringList keyed = Synthesise(made, 2);
+    QCOMPARE(keyed.size(), 2);
+    QByteArray wav = ContentOf(made);
+    const QByteArray zero(4, '\0');
+    wav.replace(DataLengthAt(wav), 4, zero);
+    const QString recording = InScratch(u"pass1.wav"_qs);
+    WriteFile(recording, wav);
+
+    Form1 form;
+    const MessageBoxWatch boxes;
+    Open(form, recording);
+
+    QCOMPARE(boxes.text, QString());
+    QCOMPARE(form.module.FrameCount, 2);
+    QCOMPARE(form.Text6->text(), Shown(keyed[0]));
+}
+
+void TestRecordingLoading::aTextThatBeginsLikeARecordingIsALog_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("frames");
+    QTest::addRow("ID3") << "ID3 notes\r\n" + TextLog << 1;
+    QTest::addRow(".snd") << ".snd\r\n" + TextLog << 1;
+    QTest::addRow("RIFF and WAVE") << "RIFF....WAVE my notes\r\n" + TextLog << 1;
+    // A UTF-16 text, mark first: whatever follows is read as text, not decoded.
+    QTest::addRow("a byte-order mark before a WAV") << "\xFF\xFE" + WavBytes(8000) << 0;
+}
+
+void TestRecordingLoading::aTextThatBeginsLikeARecordingIsALog()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, frames);
+    const QString log = InScratch(u"pass1.txt"_qs);
+    WriteFile(log, bytes);
+    Form1 form;
+    const MessageBoxWatch boxes;
+    Open(form, log);
+
+    QCOMPARE(boxes.text, QString());
+    QCOMPARE(form.module.InputPath, log);
+    QCOMPARE(form.module.FrameCount, frames);
+    QCOMPARE(ContentOf(log), bytes);
 }
 
 QTEST_MAIN(TestRecordingLoading)
