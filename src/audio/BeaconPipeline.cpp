@@ -18,10 +18,16 @@ constexpr double ToneHistorySeconds = 400;
 } // namespace
 
 BeaconPipeline::BeaconPipeline(double sampleRateHz)
-    : rateHz(sampleRateHz), spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
+    : rateHz(sampleRateHz), dropouts(sampleRateHz),
+      spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
       tracker(spectrum.firstBin(), spectrum.binHz(), TrackRowsEachSide),
       downconverter(sampleRateHz), decoder(downconverter.outputRateHz())
 {
+    dropouts.setDropoutHandler([this](std::int64_t fromSample, std::int64_t toSample) {
+        // Every output sample that holds any of the lost audio.
+        const std::int64_t block = downconverter.samplesPerOutput();
+        decoder.markLost(fromSample / block, (toSample + block - 1) / block);
+    });
     spectrum.setRowHandler([this](std::span<const float> powers, double centreSample) {
         tracker.pushRow(powers, centreSample);
     });
@@ -49,6 +55,7 @@ void BeaconPipeline::push(std::span<const float> monoSamples)
         return;
     }
     samplesPushed += std::int64_t(monoSamples.size());
+    dropouts.push(monoSamples);
     downconverter.push(monoSamples);
     // The spectra run about half a second ahead of the decisions: once the last group is due,
     // the next frame (perhaps at another tone) may already be in the rows.

@@ -3,6 +3,7 @@
 
 #include "BeaconDecoder.h"
 #include "Downconverter.h"
+#include "DropoutFinder.h"
 #include "FrameDecoder.h"
 #include "TonePowers.h"
 #include "ToneTracker.h"
@@ -11,7 +12,8 @@
 #include <deque>
 
 // The stages of the decoder, wired one after the other: spectra, the tone track, the
-// downconverter at the track's tone, and the frame grammar.
+// downconverter at the track's tone, and the frame grammar; beside them, the dropouts,
+// which the grammar weighs as no audio at all.
 class BeaconPipeline {
 public:
     explicit BeaconPipeline(double sampleRateHz);
@@ -31,6 +33,7 @@ private:
 
     double rateHz;
     std::int64_t samplesPushed = 0;
+    DropoutFinder dropouts;
     TonePowers spectrum;
     ToneTracker tracker;
     Downconverter downconverter;

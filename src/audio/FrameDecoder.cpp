@@ -251,7 +251,8 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
     const bool rowRight = rowKept(decision);
     for (int position = 0; position < 3; ++position) {
-        const bool sure = digitHeard(decision, position) && onTrack;
+        const bool sure =
+            digitHeard(decision, position) && onTrack && !decision.lost[std::size_t(position)];
         frame.digits[std::size_t(group * 3 + position)] =
             sure ? static_cast<signed char>(digits[position]) : -1;
         // The row digit is the grammar's; the others may be wrong with about this chance.

@@ -25,6 +25,8 @@ public:
         frameHandler = std::move(handler);
     }
     void push(std::span<const std::complex<float>> samples);
+    // Samples [from, to) carry no audio: no digit keyed across them is heard.
+    void markLost(std::int64_t from, std::int64_t to) { evidence.markLost(from, to); }
     void finish();
 
     bool inFrame() const { return state == State::Frame; }

@@ -156,9 +156,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     std::vector<double> energy(std::size_t(shifts * SpanUnits));
     std::vector<double> slotEvidence(energy.size());
     std::vector<std::complex<double>> amplitude(energy.size());
-    // Dits past the end of the audio (a recording or a live stream cut inside the group) are
-    // no evidence either way, and no digit with an element there is heard.
+    // Dits past the end of the audio (a recording or a live stream cut inside the group), or
+    // in a dropout, are no evidence either way, and no digit with an element there is heard.
     std::vector<bool> unseen(energy.size(), false);
+    std::vector<bool> lostSlot(energy.size(), false);
     for (int s = 0; s < shifts; ++s) {
         const double start = question.startSample + (s - question.maxShiftSamples);
         for (int u = 0; u < SpanUnits; ++u) {
@@ -166,6 +167,11 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
             const std::size_t slot = std::size_t(s * SpanUnits + u);
             if (index + window > evidence.end()) {
                 unseen[slot] = true;
+                continue;
+            }
+            if (evidence.anyLost(index, window)) {
+                unseen[slot] = true;
+                lostSlot[slot] = true;
                 continue;
             }
             amplitude[slot] = evidence.normalisedAmplitude(index, window);
@@ -341,6 +347,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
     const double* energies = &energy[std::size_t(s * SpanUnits)];
     const auto slotUnseen = unseen.begin() + std::ptrdiff_t(s * SpanUnits);
+    const auto slotLost = lostSlot.begin() + std::ptrdiff_t(s * SpanUnits);
     int offset = 0;
     double onEnergy = 0;
     int onSlots = 0;
@@ -353,6 +360,9 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         for (const KeyDown& element : shape.elements) {
             for (int k = 0; k < element.lengthUnits; ++k) {
                 const int slot = offset + element.startUnit + k;
+                if (slotLost[slot]) {
+                    continue; // no evidence either way: the dropout rule below decides
+                }
                 sum += slots[slot];
                 digitEnergy += energies[slot];
                 ++digitSlots;
@@ -361,10 +371,18 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         onEnergy += digitEnergy;
         onSlots += digitSlots;
+        // A dropout anywhere from the gap before the digit to the gap after it may have taken
+        // an element: what is left can read as another digit ("-...." without its dah is
+        // "....", and a rival that fits the rest looks sure).
+        const double digitStart = question.startSample + decision.shiftSamples +
+                                  (offset - LetterGapUnits) * question.unitSamples;
+        const double digitSpan = (shape.units + 2 * LetterGapUnits) * question.unitSamples;
+        decision.lost[std::size_t(position)] = evidence.anyLost(
+            std::int64_t(std::floor(digitStart)), std::int64_t(std::ceil(digitSpan)) + 1);
         // Deep in a fade the strength read around a dit overstates it, and so the evidence
         // overstates how sure the value is: a digit weaker than this is not heard.
         decision.present[std::size_t(position)] =
-            seen && sum > 0 && digitEnergy / digitSlots - 1 >= MinDigitSnr;
+            seen && digitSlots > 0 && sum > 0 && digitEnergy / digitSlots - 1 >= MinDigitSnr;
         offset += shape.units + (position < 2 ? LetterGapUnits : 0);
     }
     decision.units = offset;

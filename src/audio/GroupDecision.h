@@ -18,6 +18,9 @@ struct GroupDecision {
     // the audio better.
     std::array<double, 3> margins{};
     std::array<bool, 3> present{}; // every element of the digit shows key down
+    // A dropout lies within the digit or the gaps beside it: what is left of it may spell
+    // another digit, so it is not heard, though the timing goes on through it.
+    std::array<bool, 3> lost{};
     // How much better the best value is than the best value of another length: the next
     // group's start is sure only when this is large.
     double lengthMargin = 0;

@@ -46,6 +46,13 @@ void KeyingEvidence::push(std::span<const std::complex<float>> samples)
 {
     for (const std::complex<float> z : samples) {
         const std::complex<double> current(z);
+        // A dropout's zeros would pull the noise down, and every decision after it would
+        // then look surer than it is.
+        if (anyLost(end(), 1)) {
+            sums.push_back(sums.back() + current);
+            previousCount = 0;
+            continue;
+        }
         sums.push_back(sums.back() + current);
         if (previousCount == 2) {
             secondPowers.push_back(float(std::norm(previous[1] - (previous[0] + current) / 2.0)));
@@ -86,6 +93,32 @@ void KeyingEvidence::forgetBefore(std::int64_t index)
         sums.pop_front();
         ++base;
     }
+    while (!lost.empty() && lost.front().second <= base) {
+        lost.pop_front();
+    }
+}
+
+void KeyingEvidence::markLost(std::int64_t from, std::int64_t to)
+{
+    if (to <= from) {
+        return;
+    }
+    if (!lost.empty() && from <= lost.back().second) {
+        lost.back().first = std::min(lost.back().first, from);
+        lost.back().second = std::max(lost.back().second, to);
+        return;
+    }
+    lost.emplace_back(from, to);
+}
+
+bool KeyingEvidence::anyLost(std::int64_t start, std::int64_t length) const
+{
+    for (const auto& [from, to] : lost) {
+        if (from < start + length && start < to) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::complex<double> KeyingEvidence::sumOver(std::int64_t start, int length) const

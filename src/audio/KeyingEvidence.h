@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The downconverted audio kept for the decisions: running sums, so the tone's energy over
@@ -15,6 +16,10 @@ public:
     void push(std::span<const std::complex<float>> samples);
     // Forgets samples before index.
     void forgetBefore(std::int64_t index);
+    // Samples [from, to) carry no audio (a dropout): they are evidence of nothing, not of
+    // key up. Marked before or after the samples themselves arrive; marks may grow.
+    void markLost(std::int64_t from, std::int64_t to);
+    bool anyLost(std::int64_t start, std::int64_t length) const;
 
     std::int64_t begin() const { return base; }
     std::int64_t end() const { return base + std::int64_t(sums.size()) - 1; }
@@ -34,8 +39,9 @@ private:
     // Σ z over [start, start + length), clamped to the samples kept.
     std::complex<double> sumOver(std::int64_t start, int length) const;
 
-    std::int64_t base = 0;                      // the index of sums.front()'s sample
-    std::deque<std::complex<double>> sums{0.0}; // sums[i]: Σ z before base + i
+    std::int64_t base = 0;                                  // the index of sums.front()'s sample
+    std::deque<std::complex<double>> sums{0.0};             // sums[i]: Σ z before base + i
+    std::deque<std::pair<std::int64_t, std::int64_t>> lost; // [from, to), in order, apart
     // Noise from the second difference of the samples, z[n] − (z[n−1] + z[n+1])/2: the
     // keyed tone changes little from one sample to the next and cancels, white noise keeps
     // 1.5 times its power, whatever share of the time the key is down. The median of each
