@@ -2,6 +2,7 @@
 #include "BeaconLog.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -59,6 +60,19 @@ bool IsBeaconLogHeader(QByteArrayView firstLine)
         }
     }
     return true;
+}
+
+bool IsBeaconLogLine(QByteArrayView line)
+{
+    // A frame line, or a frame's comment line: its start, tone, speed and SNR, then perhaps
+    // the calibration note and the digits heard.
+    static const QRegularExpression kelvoryLine(
+        uR"(^(?:HI HI(?: [0-9?]{3}){24})"
+        uR"(|# (?:\d+:\d\d:\d\d|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC) tone -?\d+ Hz, )"
+        uR"(\d+\.\d wpm, SNR -?\d+\.\d dB in 2500 Hz)"
+        uR"((?:, calibration group [0-9]{3} outside 649-651)?)"
+        uR"((?:, heard in part:(?: [0-9?]{3}){24})?)$)"_qs);
+    return kelvoryLine.match(QString::fromUtf8(line)).hasMatch();
 }
 
 QByteArray BeaconLogLines(const HeardFrame& frame, const QDateTime& recordingStartUtc)

@@ -16,6 +16,10 @@ QByteArray BeaconLogHeader(const QString& sourceName);
 // True for what BeaconLogHeader writes (any version, any source).
 bool IsBeaconLogHeader(QByteArrayView firstLine);
 
+// True for every line BeaconLogLines writes (its comment lines and frame lines, also those
+// with "?" for a digit not heard), without its line end.
+bool IsBeaconLogLine(QByteArrayView line);
+
 // The comment line, then the frame line "HI HI 1nn … 6nn" when the frame is complete.
 // Times as h:mm:ss from the start of the recording, or, when recordingStartUtc is valid, as
 // UTC date and time.

@@ -9,18 +9,31 @@
 
 namespace {
 
-// The header is one short line; a file of the user's with no line end for longer is not a
-// beacon log, and reading no more keeps the test quick on a large file.
-constexpr qint64 HeaderLineBytes = 4096;
+// Kelvory's lines are short; a file of the user's with no line end for longer is not a
+// beacon log. Nor is a file larger than days of listening write.
+constexpr qint64 LongestLineBytes = 4096;
+constexpr qint64 LargestBeaconLogBytes = 64 * 1024 * 1024;
 
+// Every line is one Kelvory writes: a log the user has added notes to is the user's.
 bool isBeaconLog(QFile& file)
 {
-    QByteArray line = file.readLine(HeaderLineBytes);
-    if (!line.endsWith('\n')) {
+    if (file.size() > LargestBeaconLogBytes) {
         return false;
     }
-    line.chop(1);
-    return IsBeaconLogHeader(line);
+    bool first = true;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(LongestLineBytes);
+        if (line.endsWith('\n')) {
+            line.chop(1);
+        } else if (line.size() >= LongestLineBytes - 1) {
+            return false;
+        }
+        if (first ? !IsBeaconLogHeader(line) : !IsBeaconLogLine(line)) {
+            return false;
+        }
+        first = false;
+    }
+    return !first;
 }
 
 } // namespace

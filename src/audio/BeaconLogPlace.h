@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Whether the beacon log of a recording may replace what is at path: nothing, an empty
-// file, or a beacon log that Kelvory wrote, recognised by its first line.
+// file, or a beacon log that Kelvory wrote: its header, then only the lines it writes.
 bool MayBeReplacedByBeaconLog(const QString& path);
 
 // Where the beacon log decoded from the recording at recordingPath goes: the recording's

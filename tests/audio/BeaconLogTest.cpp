@@ -86,4 +86,34 @@ TEST(BeaconLog, FrameInPartIsOnlyACommentWithQuestionMarks)
     EXPECT_FALSE(lines.contains("HI"));
 }
 
+TEST(BeaconLog, KnowsEveryLineItWritesAndNoOther)
+{
+    HeardFrame inPart = FrameWithGroups(Groups);
+    inPart.digits[4] = -1;
+    std::array<int, 24> outOfRange = Groups;
+    outOfRange[23] = 612;
+    const QDateTime start(QDate(2026, 12, 13), QTime(4, 0, 0), Qt::UTC);
+    QByteArray written = BeaconLogLines(FrameWithGroups(Groups)) +
+                         BeaconLogLines(FrameWithGroups(Groups), start) + BeaconLogLines(inPart) +
+                         BeaconLogLines(FrameWithGroups(outOfRange));
+    written.chop(1);
+    for (const QByteArray& line : written.split('\n')) {
+        EXPECT_TRUE(IsBeaconLogLine(line)) << line.constData();
+    }
+    const char* others[] = {
+        "",
+        "# my notes: a good pass",
+        "HI HI 101 102 103",
+        "hi hi 101 102 103 104 205 206 207 208 309 310 311 312 413 414 415 416 517 518 519 520 "
+        "621 622 623 650",
+        "HI HI 101 102 103 104 205 206 207 208 309 310 311 312 413 414 415 416 517 518 519 520 "
+        "621 622 623 650 and more",
+        "# 1:02:03 tone 812 Hz, 20.0 wpm, SNR -9.5 dB in 2500 Hz, a fine frame",
+        "# Kelvory 0.9 beacon log of pass1.wav",
+    };
+    for (const char* line : others) {
+        EXPECT_FALSE(IsBeaconLogLine(QByteArrayView(line))) << line;
+    }
+}
+
 } // namespace
