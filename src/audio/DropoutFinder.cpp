@@ -9,67 +9,74 @@ namespace {
 // Noise quantised to 16 bits is exactly zero now and then, but 5 ms of zeros in a row
 // (40 samples at 8 kHz) only where audio was lost.
 constexpr double MinDropoutSeconds = 0.005;
-// Audio whose key-up is noise has few exact zeros: under 1% even for noise a few steps of
-// 16 bits strong. Audio with more is taken as made without noise, and its zeros as key-up.
-constexpr double NoisyZeroShare = 0.01;
-// The zero share is judged over the last two seconds, once one second has been heard.
-constexpr double BucketSeconds = 0.1;
-constexpr std::int64_t BucketsHeardAtLeast = 10;
+// The level of 5 ms below which audio counts as quiet: two steps of 16 bits. A receiver's
+// noise stays far above it; the gaps of keying made without noise fall below it, also
+// after MP3, whose silent granules are exactly zero.
+constexpr double WindowSeconds = 0.005;
+constexpr float QuietLevel = 2.0f / 32768;
+// Judged over the last two seconds (the ring), once one second has been heard: the longest
+// key-down of clean keying, a dah at 8 wpm, is under half a second.
+constexpr std::size_t WindowsHeardAtLeast = 200;
 
 } // namespace
 
 DropoutFinder::DropoutFinder(double sampleRateHz)
     : minRunSamples(std::max<std::int64_t>(2, std::llround(MinDropoutSeconds * sampleRateHz))),
-      bucketSamples(std::max<std::int64_t>(1, std::llround(BucketSeconds * sampleRateHz)))
+      windowSamples(std::max<std::int64_t>(1, std::llround(WindowSeconds * sampleRateHz)))
 {
 }
 
-double DropoutFinder::recentZeroShare() const
+bool DropoutFinder::neverQuietLately() const
 {
-    std::int64_t samples = 0;
-    std::int64_t zeros = 0;
-    for (const Bucket& b : buckets) {
-        samples += b.samples;
-        zeros += b.zeros;
+    if (windowsHeard < WindowsHeardAtLeast) {
+        return false; // too little heard to tell noise from silence
     }
-    if (samples < BucketsHeardAtLeast * bucketSamples) {
-        return 1; // too little heard to tell noise from silence
-    }
-    return double(zeros) / double(samples);
+    const std::size_t kept = std::min(windowsHeard, windowLevels.size());
+    return std::all_of(windowLevels.begin(), windowLevels.begin() + std::ptrdiff_t(kept),
+                       [](float level) { return level >= QuietLevel; });
 }
 
-void DropoutFinder::countSample(bool zero)
+void DropoutFinder::countSample(float sample)
 {
-    Bucket& current = buckets[bucket];
-    ++current.samples;
-    current.zeros += zero ? 1 : 0;
-    if (current.samples >= bucketSamples) {
-        bucket = (bucket + 1) % buckets.size();
-        buckets[bucket] = Bucket{};
+    windowSum += std::abs(sample);
+    if (++windowCount >= windowSamples) {
+        windowLevels[windowsHeard % windowLevels.size()] = float(windowSum / double(windowCount));
+        ++windowsHeard;
+        windowSum = 0;
+        windowCount = 0;
     }
 }
 
 void DropoutFinder::push(std::span<const float> samples)
 {
     for (const float sample : samples) {
-        const bool zero = sample == 0.0f;
-        if (!zero) {
-            if (runIsDropout && dropoutHandler) {
-                dropoutHandler(runStart, position);
+        if (sample == 0.0f) {
+            if (runStart < 0) {
+                runStart = position;
+            }
+            if (!runIsDropout && position + 1 - runStart >= minRunSamples) {
+                runIsDropout = neverQuietLately();
+            }
+            ++position;
+            continue;
+        }
+        if (runStart >= 0) {
+            if (runIsDropout) {
+                if (dropoutHandler) {
+                    dropoutHandler(runStart, position);
+                }
+            } else {
+                // Zeros that were no dropout are the audio's own, and count in its level
+                // only now that the run is over: counted as they came, a run would make its
+                // own window quiet and so never be a dropout.
+                for (std::int64_t k = runStart; k < position; ++k) {
+                    countSample(0.0f);
+                }
             }
             runStart = -1;
             runIsDropout = false;
-        } else if (runStart < 0) {
-            runStart = position;
-        } else if (!runIsDropout && position + 1 - runStart >= minRunSamples) {
-            // Judged by the audio before the run: the run's own zeros are counted in it
-            // until here, which a run this short barely moves.
-            runIsDropout = recentZeroShare() < NoisyZeroShare;
         }
-        // A dropout's samples are not the audio's own and say nothing of its noise.
-        if (!runIsDropout) {
-            countSample(zero);
-        }
+        countSample(sample);
         ++position;
     }
     if (runIsDropout && dropoutHandler) {

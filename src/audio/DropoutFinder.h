@@ -7,9 +7,10 @@
 #include <span>
 
 // Finds dropouts: runs of samples that are exactly zero, as a sound card, a network stream
-// or a damaged file gives where audio was lost, in audio whose key-up is otherwise noise.
-// What was lost is no key-up: the decoder must not read the beacon's silence into it. Audio
-// made without noise, whose key-up is exactly zero all along, has no dropouts.
+// or a damaged file gives where audio was lost, in audio that is never quiet otherwise (a
+// receiver's noise fills every key-up). What was lost is no key-up: the decoder must not
+// read the beacon's silence into it. Audio made without noise, whose key-up is silence
+// (exactly zero, or next to it after a codec), has no dropouts.
 class DropoutFinder {
 public:
     // A dropout as it grows: samples [fromSample, toSample), counted from the first sample
@@ -21,20 +22,18 @@ public:
     void push(std::span<const float> samples);
 
 private:
-    // The share of zero samples in the last seconds, dropouts left out.
-    double recentZeroShare() const;
-    void countSample(bool zero);
+    // Whether every stretch of the last seconds held audio louder than silence.
+    bool neverQuietLately() const;
+    void countSample(float sample);
 
     std::int64_t minRunSamples;
-    std::int64_t bucketSamples;
+    std::int64_t windowSamples;
     std::int64_t position = 0; // samples pushed
     std::int64_t runStart = -1;
     bool runIsDropout = false;
-    struct Bucket {
-        std::int64_t samples = 0;
-        std::int64_t zeros = 0;
-    };
-    std::array<Bucket, 20> buckets{}; // the last two seconds, a tenth each
-    std::size_t bucket = 0;
+    double windowSum = 0; // Σ|x| of the window being filled
+    std::int64_t windowCount = 0;
+    std::array<float, 400> windowLevels{}; // mean |x| of the last 2 s, 5 ms each
+    std::size_t windowsHeard = 0;
     DropoutHandler dropoutHandler;
 };

@@ -67,6 +67,13 @@ TEST(DropoutFinder, FindsLostAudioButNotTheSilenceOfCleanKeying)
     Zero(click, 2, 0.002);
     std::vector<float> clean = CleanKeying(4);
     Zero(clean, 2, 0.175);
+    // After a codec, silence between elements is next to zero but not exactly.
+    std::vector<float> coded = CleanKeying(4);
+    const std::vector<float> faint = Noise(4, 4);
+    for (std::size_t i = 0; i < coded.size(); ++i) {
+        coded[i] += faint[i] * 1e-4f;
+    }
+    Zero(coded, 2, 0.175);
     const struct Case {
         const char* name;
         const std::vector<float>& samples;
@@ -76,6 +83,7 @@ TEST(DropoutFinder, FindsLostAudioButNotTheSilenceOfCleanKeying)
         {"two dropouts", two, {{12000, 12400}, {20000, 22400}}},
         {"2 ms of zeros in noise", click, {}},
         {"keying without noise, whose key-up is zero", clean, {}},
+        {"keying whose key-up is next to silence", coded, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Dropouts(c.samples), c.dropouts) << c.name;

@@ -44,7 +44,7 @@ printf 'HI HI 101\r\n' | iconv -t UTF-16LE >>bom.wav
 check "a file with a byte-order mark is text, whatever its name" test $? -eq 0 -a ! -s bom.err
 
 # A recording that cannot be decoded: exit 1 with the reason, and no table at all.
-for damaged in "RIFF\x24\x10\0\0WAVEjunk" "fLaC" "OggS\0\2junk"; do
+for damaged in "RIFF\x24\x10\0\0WAVEjunk" "fLaC\0\0\0\x22" "OggS\0\2junk"; do
     printf "$damaged" >damaged.wav
     "$csv" damaged.wav >damaged.csv 2>damaged.err
     check "a damaged recording ($damaged) exits 1" test $? -eq 1
