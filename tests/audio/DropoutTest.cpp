@@ -74,6 +74,11 @@ TEST(DropoutFinder, FindsLostAudioButNotTheSilenceOfCleanKeying)
         coded[i] += faint[i] * 1e-4f;
     }
     Zero(coded, 2, 0.175);
+    // Noise of under a step of 8 bits is mostly zeros, and runs of them are its own.
+    std::vector<float> faint8bit = Noise(4, 5);
+    for (float& sample : faint8bit) {
+        sample = std::round(sample * 0.03f * 128) / 128;
+    }
     const struct Case {
         const char* name;
         const std::vector<float>& samples;
@@ -84,6 +89,7 @@ TEST(DropoutFinder, FindsLostAudioButNotTheSilenceOfCleanKeying)
         {"2 ms of zeros in noise", click, {}},
         {"keying without noise, whose key-up is zero", clean, {}},
         {"keying whose key-up is next to silence", coded, {}},
+        {"faint noise quantised to 8 bits", faint8bit, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Dropouts(c.samples), c.dropouts) << c.name;
