@@ -80,14 +80,15 @@ check "the changelog is gzip data" gzip -t "$prefix/share/doc/kelvory/changelog.
 "$prefix/bin/kelvory-csv" --version >"$scratch/version" 2>&1
 check "the installed kelvory-csv runs" test $? -eq 0
 check "the installed kelvory-csv tells its version" grep -q '^kelvory-csv [0-9]' "$scratch/version"
-# The README's first command: the table of the installed sample recording.
-"$prefix/bin/kelvory-csv" "$prefix/share/kelvory/examples/ao7-sample.flac" >"$scratch/sample.csv" \
-    2>"$scratch/sample.err"
+# The README's first command: the table of the installed sample recording, which is the
+# table of the sample log installed beside it.
+examples=$prefix/share/kelvory/examples
+"$prefix/bin/kelvory-csv" "$examples/ao7-sample.flac" >"$scratch/sample.csv" 2>"$scratch/sample.err"
 check "kelvory-csv decodes the installed sample recording" test $? -eq 0
-check "the sample's table has a row for each frame line of the sample log" \
-    test "$(grep -c $'\r$' "$scratch/sample.csv")" -eq \
-    $(($(grep -c '^HI HI' "$prefix/share/kelvory/examples/ao7-sample.txt") + 1))
-check "the sample log has frames" grep -q '^HI HI' "$prefix/share/kelvory/examples/ao7-sample.txt"
+check "the sample recording gives rows" test "$(grep -c $'\r$' "$scratch/sample.csv")" -gt 1
+"$prefix/bin/kelvory-csv" "$examples/ao7-sample.txt" >"$scratch/sample-log.csv"
+check "the sample log is what the decoder hears in the sample (else: tools/make-examples.sh)" \
+    cmp "$scratch/sample.csv" "$scratch/sample-log.csv"
 "$prefix/bin/kelvory-listen" --version >"$scratch/listen-version" 2>&1
 check "the installed kelvory-listen runs" test $? -eq 0
 check "the installed kelvory-listen tells its version" \
