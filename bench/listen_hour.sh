@@ -4,8 +4,9 @@
 # Listens to MINUTES (default 60) of a synthetic pass as a user would: the real kelvory window
 # on a virtual X display, File, Listen chosen from its menu, and paplay feeding the pass into
 # a private PulseAudio server whose default input hears it. Prints the program's memory every
-# minute, its trend, the frames written to the log against the frames keyed, and how long
-# after its last digit was played each frame reached the log.
+# minute, its trend, the frames written to the log against the frames keyed, how long
+# after its last digit was played each frame reached the log, and whether every frame met
+# the 2 s goal.
 # Needs pulseaudio, pulseaudio-utils, xvfb and xdotool (tools/install-deps.sh bench).
 set -euo pipefail
 
@@ -169,6 +170,8 @@ awk -F '\t' -v start="$play_start" -v delay="$player_delay" -v lead="$lead_in" \
     }' "$work/keyed.txt" "$work/seen.txt"
 # A frame with a digit in doubt gets its comment line only, never a frame line.
 echo "frames heard only in part (comment line only): $(grep -c ', heard in part:' "$log" || true)"
+# The goal is every frame in the grid within 2 s of its last digit. It is judged here and
+# not in the tests, where the delay of a loaded machine would be taken for the program's.
 if [[ -s $work/latency.txt ]]; then
     sort -n "$work/latency.txt" | awk -v delay="$player_delay" '
         { latency[NR] = $1 }
@@ -176,5 +179,8 @@ if [[ -s $work/latency.txt ]]; then
             median = NR % 2 ? latency[(NR + 1) / 2] : (latency[NR / 2] + latency[NR / 2 + 1]) / 2
             printf "latency after the last digit (the player'"'"'s %.2f s taken off): " \
                 "median %.2f s, max %.2f s, min %.2f s\n", delay, median, latency[NR], latency[1]
+            for (i = 1; i <= NR; ++i) if (latency[i] > 2) late++
+            printf "goal, every frame in the log within 2 s of its last digit: %s (%d of %d later)\n",
+                late ? "missed" : "met", late, NR
         }'
 fi

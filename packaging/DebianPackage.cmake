@@ -36,6 +36,8 @@ of the receiver's audio during a pass (WAV, FLAC, Ogg, MP3) is decoded by
 its own beacon decoder into such a log first.
 .
 The command-line exporter kelvory-csv prints the same table, streams the
-rows of a decoder's output as they arrive, and follows a growing log.")
+rows of a decoder's output as they arrive, and follows a growing log;
+kelvory-listen prints the beacon log of a recording. A short sample
+recording and its log are in /usr/share/kelvory/examples.")
 
 include(CPack)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "startup/TerminalAnswer.h"
 #include "windows/Fonts.h"
 #include "windows/Form1.h"
 
@@ -7,6 +8,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Before QApplication, which aborts when it finds no display.
+    if (const std::optional<int> status = AnswerInTerminal(argc, argv)) {
+        return *status;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvory"));
     QApplication::setApplicationVersion(QStringLiteral(KELVORY_VERSION));

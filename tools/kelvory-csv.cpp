@@ -27,10 +27,11 @@ namespace {
 enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
 constexpr char Usage[] =
-    "Usage: kelvory-csv [--join] LOG\n"
+    "Usage: kelvory-csv [--join] [--] LOG\n"
     "       kelvory-csv [--join] RECORDING\n"
     "       kelvory-csv [--join] -\n"
     "       kelvory-csv [--join] --follow LOG\n"
+    "       kelvory-csv --help | --version\n"
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
     "AO-7 telemetry frame found in LOG, or in standard input when LOG is '-'.\n"
     "Standard input, a pipe or a FIFO is read as a stream: each row is printed as\n"

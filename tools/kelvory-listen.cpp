@@ -26,8 +26,9 @@ namespace {
 enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
 constexpr char Usage[] =
-    "Usage: kelvory-listen [--rate N] RECORDING\n"
+    "Usage: kelvory-listen [--] RECORDING\n"
     "       kelvory-listen [--rate N] -\n"
+    "       kelvory-listen --help | --version\n"
     "Hears the CW telemetry beacon of AO-7 in RECORDING, or in a recording stream on\n"
     "standard input when RECORDING is '-', and prints the beacon log: a comment line\n"
     "for each frame heard (where it began, the tone, the speed and the SNR), then the\n"

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ constexpr char Usage[] =
     "  --seconds S     make the recording at least S seconds long\n"
     "  --lead S        S seconds before the first frame (default: random 0.5-3)\n"
     "  --mute F:D      key digit D (0-71) of frame F (from 0) as silence\n"
+    "  --keyed FILE    key the frame lines of FILE ('HI HI 1nn ... 6nn', one a line) as\n"
+    "                  the first frames, instead of random values\n"
     "  --channels N    channels, each with the same audio (default 1)\n"
     "  --seed N        random seed (default 1)\n"
     "  --times         begin each printed frame line with the seconds where its last digit\n"
@@ -67,6 +71,31 @@ int FormatFor(const std::string& path)
         return SF_FORMAT_RAW | SF_FORMAT_PCM_16;
     }
     return 0;
+}
+
+// The groups of each frame line in path, appended to groups; false when a line that
+// begins with "HI HI" does not hold 24 groups.
+bool ReadFrameLines(const std::string& path, std::vector<std::array<int, 24>>& groups)
+{
+    std::ifstream file(path);
+    if (!file) {
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("HI HI ", 0) != 0) {
+            continue;
+        }
+        std::istringstream words(line.substr(6));
+        std::array<int, 24> frame{};
+        for (int& group : frame) {
+            if (!(words >> group)) {
+                return false;
+            }
+        }
+        groups.push_back(frame);
+    }
+    return true;
 }
 
 } // namespace
@@ -120,6 +149,10 @@ int main(int argc, char* argv[])
                 channels = int(number);
             } else if (argument == "--seed") {
                 options.seed = std::strtoull(v, nullptr, 10);
+            } else if (argument == "--keyed") {
+                if (!ReadFrameLines(v, options.groups)) {
+                    return Fail(std::string("cannot read 24 groups a frame line from ") + v);
+                }
             } else if (argument == "--mute") {
                 int frame = 0;
                 int digit = 0;

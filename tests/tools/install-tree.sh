@@ -3,7 +3,7 @@
 # Installs the build into a scratch prefix, as a distribution's package does, and checks
 # what a desktop and a terminal meet there: the exact tree, the menu entry and the
 # metadata against their validators, the icons' sizes, the manual pages as man renders
-# them, and the installed kelvory-csv.
+# them, and the installed kelvory-csv, on the installed sample too.
 # Usage: install-tree.sh BUILD-DIR
 set -u
 build=$1
@@ -29,6 +29,8 @@ share/icons/hicolor/256x256/apps/org.kelvory.Kelvory.png
 share/icons/hicolor/48x48/apps/org.kelvory.Kelvory.png
 share/icons/hicolor/64x64/apps/org.kelvory.Kelvory.png
 share/icons/hicolor/scalable/apps/org.kelvory.Kelvory.svg
+share/kelvory/examples/ao7-sample.flac
+share/kelvory/examples/ao7-sample.txt
 share/man/man1/kelvory-csv.1.gz
 share/man/man1/kelvory-listen.1.gz
 share/man/man1/kelvory.1.gz
@@ -78,6 +80,15 @@ check "the changelog is gzip data" gzip -t "$prefix/share/doc/kelvory/changelog.
 "$prefix/bin/kelvory-csv" --version >"$scratch/version" 2>&1
 check "the installed kelvory-csv runs" test $? -eq 0
 check "the installed kelvory-csv tells its version" grep -q '^kelvory-csv [0-9]' "$scratch/version"
+# The README's first command: the table of the installed sample recording, which is the
+# table of the sample log installed beside it.
+examples=$prefix/share/kelvory/examples
+"$prefix/bin/kelvory-csv" "$examples/ao7-sample.flac" >"$scratch/sample.csv" 2>"$scratch/sample.err"
+check "kelvory-csv decodes the installed sample recording" test $? -eq 0
+check "the sample recording gives rows" test "$(grep -c $'\r$' "$scratch/sample.csv")" -gt 1
+"$prefix/bin/kelvory-csv" "$examples/ao7-sample.txt" >"$scratch/sample-log.csv"
+check "the sample log is what the decoder hears in the sample (else: tools/make-examples.sh)" \
+    cmp "$scratch/sample.csv" "$scratch/sample-log.csv"
 "$prefix/bin/kelvory-listen" --version >"$scratch/listen-version" 2>&1
 check "the installed kelvory-listen runs" test $? -eq 0
 check "the installed kelvory-listen tells its version" \

@@ -86,5 +86,7 @@ check "run.sh says the window needs a graphical session" \
     grep -q "needs a graphical session" "$scratch/err"
 check "run.sh says where kelvory-csv was built" \
     grep -q "$scratch/repo/build/release/tools/kelvory-csv" "$scratch/err"
+check "run.sh says the build succeeded and only the window was not started" \
+    grep -q "the build succeeded.*was not started" "$scratch/err"
 
 end_checks
