@@ -54,6 +54,21 @@ void BeaconPipeline::push(std::span<const float> monoSamples)
     if (finished) {
         return;
     }
+    // The stages meet at the same points of the audio, one spectrum apart, whatever blocks
+    // it comes in: where the tone hold is set between two spectra decides the track, and a
+    // file read in blocks of 8192 once gave other frames than the same file in blocks of
+    // 4096, or than a sound card.
+    const auto step = std::int64_t(spectrum.hopSamples());
+    while (!monoSamples.empty()) {
+        const auto toNextSpectrum = std::size_t(step - samplesPushed % step);
+        const std::size_t take = std::min(monoSamples.size(), toNextSpectrum);
+        pushUpToNextSpectrum(monoSamples.first(take));
+        monoSamples = monoSamples.subspan(take);
+    }
+}
+
+void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> monoSamples)
+{
     samplesPushed += std::int64_t(monoSamples.size());
     dropouts.push(monoSamples);
     downconverter.push(monoSamples);

@@ -29,6 +29,7 @@ public:
     double secondsPushed() const { return double(samplesPushed) / rateHz; }
 
 private:
+    void pushUpToNextSpectrum(std::span<const float> monoSamples);
     double toneAtSeconds(double seconds) const;
 
     double rateHz;

@@ -4,6 +4,7 @@
 
 #include "AudioTestKit.h"
 #include "audio/AudioFileReader.h"
+#include "audio/BeaconDecoder.h"
 #include "audio/BeaconLog.h"
 #include "audio/DecodeRecording.h"
 
@@ -102,6 +103,71 @@ TEST(RecordingFormats, EveryFormatRateAndChannelCountDecodes)
         EXPECT_TRUE(IsBeaconLogHeader(log.left(log.indexOf('\n'))));
         EXPECT_EQ(FrameLinesOf(log), recording.keyedLines);
         EXPECT_DOUBLE_EQ(lastFraction, 1.0);
+    }
+}
+
+// Every frame heard, whole or in part, with where it began, reading the recording in blocks
+// of blockFrames.
+std::vector<std::string> HeardInBlocks(const QString& path, std::size_t blockFrames)
+{
+    AudioFileReader reader;
+    EXPECT_TRUE(reader.open(path)) << reader.errorString().toStdString();
+    BeaconDecoder decoder(reader.sampleRateHz());
+    std::vector<std::string> heard;
+    decoder.setFrameHandler([&heard](const HeardFrame& frame) {
+        heard.push_back(std::to_string(frame.startSeconds) + ' ' + HeardLine(frame));
+    });
+    for (;;) {
+        const std::span<const float> block = reader.read(blockFrames);
+        if (block.empty()) {
+            break;
+        }
+        decoder.push(block);
+    }
+    decoder.finish();
+    return heard;
+}
+
+TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
+{
+    const struct Case {
+        const char* extension;
+        int format;
+    } cases[] = {
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // In noise and fading, where the tone track and the decisions hang on every sample: the
+    // programs, the window and a sound card each read in blocks of their own.
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.frames = 1;
+    options.snrDb2500 = -4;
+    options.fading = true;
+    options.seed = 31;
+    BeaconSynth synth(options);
+    const std::vector<float> samples = synth.renderAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString path = dir.filePath(QStringLiteral("pass.") + QLatin1String(c.extension));
+        SF_INFO info{};
+        info.samplerate = int(options.rateHz);
+        info.channels = 1;
+        info.format = c.format;
+        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+        sf_close(file);
+        const std::vector<std::string> byDefault = HeardInBlocks(path, 8192);
+        EXPECT_FALSE(byDefault.empty());
+        for (const std::size_t blockFrames : {1, 7, 4096, 65536}) {
+            EXPECT_EQ(HeardInBlocks(path, blockFrames), byDefault)
+                << blockFrames << " frames a block";
+        }
     }
 }
 
