@@ -64,10 +64,20 @@ void LineFeeder::feed(QByteArrayView bytes, bool knownAscii)
                 endLine();
                 return;
             }
-            if (running && nonAscii < lineStart) {
+            if (!running) {
+                // Most lines of a log: passed over here, without a call.
+                if (!LineMayMatter(line)) {
+                    passedOver = line; // kept only if it stays the last line of the piece
+                    lastLine = LastLine::PassedOver;
+                    return;
+                }
+                scanLineBytes(line, false);
+                return;
+            }
+            if (nonAscii < lineStart) {
                 nonAscii = FirstNonAscii(bytes, lineStart);
             }
-            scanLineBytes(line, running && nonAscii >= lineStart + length);
+            scanLineBytes(line, nonAscii >= lineStart + length);
         });
     if (rest < bytes.size()) {
         keepBytes(bytes.sliced(rest), false);
@@ -100,13 +110,7 @@ void LineFeeder::feedText(QStringView text)
 
 void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
 {
-    if (!module.JoinSplitFrames) {
-        if (!LineMayMatter(line)) {
-            passedOver = line; // kept only if it stays the last line of the piece
-            lastLine = LastLine::PassedOver;
-            return;
-        }
-    } else if (ascii) {
+    if (module.JoinSplitFrames && ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         lastLine = LastLine::Scanned;
         if (RunningTextPassesOver(module.Running, line)) {

@@ -55,7 +55,9 @@ public:
     void abandon();
 
 private:
-    // ascii: every byte of the line is ASCII (looked for only with JoinSplitFrames).
+    // Scans a whole line that has not been passed over: without JoinSplitFrames, only one
+    // that LineMayMatter lets through. ascii: every byte of the line is ASCII (looked for only
+    // with JoinSplitFrames).
     void scanLineBytes(QByteArrayView line, bool ascii);
     void decodeLine(QByteArrayView bytes, bool lineEnds);
     void keepBytes(QByteArrayView piece, bool lineEnds);
