@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -87,11 +89,48 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
     return size;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Where the first block of 128 bytes from from that holds a byte outside ASCII begins, or
+// the start of the last few bytes that make no whole block. Twice the bytes of a step with
+// half the instructions of the SSE2 search: a whole log goes through here when it is
+// checked for UTF-8.
+__attribute__((target("avx2"))) qsizetype firstNonAsciiBlock(const char* in, qsizetype from,
+                                                             qsizetype size)
+{
+    qsizetype i = from;
+    for (; i + 128 <= size; i += 128) {
+        const auto* block = reinterpret_cast<const __m256i*>(in + i);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_loadu_si256(block), _mm256_loadu_si256(block + 1)),
+            _mm256_or_si256(_mm256_loadu_si256(block + 2), _mm256_loadu_si256(block + 3)));
+        if (_mm256_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    return i;
+}
+
+bool avx2Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+} // namespace
+#endif
+
 qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from)
 {
     const char* in = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = from;
+#if defined(__x86_64__)
+    if (avx2Available()) {
+        i = firstNonAsciiBlock(in, i, size);
+    }
+#endif
 #if defined(__SSE2__)
     const auto highBits = [&](qsizetype at) {
         return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
