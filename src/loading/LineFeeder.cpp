@@ -110,12 +110,13 @@ void LineFeeder::feedText(QStringView text)
 
 void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
 {
+    if (module.JoinSplitFrames && RunningTextPassesOver(module.Running, line)) {
+        lastLine = LastLine::Scanned; // in running text CurrentLine keeps no line
+        return;
+    }
     if (module.JoinSplitFrames && ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         lastLine = LastLine::Scanned;
-        if (RunningTextPassesOver(module.Running, line)) {
-            return;
-        }
         FeedRunningAscii(module, line);
         QStringView lineStart;
         // LineMayMatter is exact for ASCII: a frame line.
