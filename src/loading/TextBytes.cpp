@@ -44,6 +44,19 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+#if defined(__SSE2__)
+        // The ASCII before the next byte that is not: nearly all of a log. Sixteen bytes
+        // here, a longer run in the wide search.
+        if (i + 16 <= size) {
+            const int mask =
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+            if (mask == 0) {
+                i = FirstNonAscii(bytes, i + 16);
+                continue;
+            }
+            i += std::countr_zero(unsigned(mask));
+        }
+#else
         // Eight ASCII bytes at a time: nearly all of a log.
         if (i + 8 <= size) {
             quint64 word;
@@ -53,6 +66,7 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
                 continue;
             }
         }
+#endif
         const unsigned char lead = in[i];
         if (lead < 0x80) {
             ++i;
@@ -165,19 +179,7 @@ bool IsAscii(QByteArrayView bytes)
 
 bool IsValidUtf8(QByteArrayView bytes)
 {
-    // An ASCII byte always stands between characters, and only the runs of other bytes
-    // need the full check: in a log they are few and short.
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = FirstNonAscii(bytes, 0); i < size; i = FirstNonAscii(bytes, i)) {
-        qsizetype runEnd = i + 1;
-        while (runEnd < size && in[runEnd] >= 0x80) {
-            ++runEnd;
-        }
-        if (!bytes.sliced(i, runEnd - i).isValidUtf8()) {
-            return false;
-        }
-        i = runEnd;
-    }
-    return true;
+    // One pass with the check of each sequence inline: a log with many short runs of bytes
+    // outside ASCII spent more in starting the check of each run than in checking it.
+    return ValidUtf8Length(bytes) == bytes.size();
 }
