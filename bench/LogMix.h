@@ -49,7 +49,7 @@ inline QString BenchHandCopiedGroups(int n, int count)
 }
 
 // Single lines of 60 to 80 bytes on average, as a log kept by hand reads: noise with a time
-// and a level, chatter, and groups copied by ear, some after "hi hi", part of them in lower
+// and a level, chatter, and groups copied by ear, some after "hi hi"; one in five in lower
 // case with slashed zeros; none is a frame.
 inline QStringList BenchShortLines()
 {
@@ -78,7 +78,7 @@ inline QStringList BenchShortLines()
             line = text + u"  "_qs + noise[(n / 4) % noise.size()];
             break;
         }
-        if (n % 3 == 0) {
+        if (n % 5 == 0) {
             line = line.toLower().replace(u'0', u'\u00D8');
         }
         lines << line;
