@@ -27,6 +27,7 @@ private:
         char text[MaxCachedLength];
     };
     static constexpr int SlotBits = 12;
+    static constexpr std::size_t ProbedSlots = 8; // looked at for a value, from its own
 
     const Entry* find(double value);
 

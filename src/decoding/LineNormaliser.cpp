@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr char16_t SlashedZero = u'\u00D8'; // "Ø", how many operators write a zero
+constexpr char16_t SlashedZero = u'\u00D8';      // "Ø", how many operators write a zero
+constexpr char16_t SmallSlashedZero = u'\u00F8'; // "ø", which upper-cases to "Ø"
 
 // Upper-cases one UTF-16 unit outside ASCII into exactly one unit; a mapping that would
 // need a surrogate pair leaves the unit as it is.
@@ -45,7 +46,10 @@ qsizetype normaliseCharacter(const char16_t* in, qsizetype i, qsizetype size, ch
         out[length++] = staysPair ? QChar::lowSurrogate(upper) : in[i + 1];
         return 2;
     }
-    const char16_t upper = upperCaseUnit(c);
+    // The slashed zero in either case without the look-up in Unicode's tables: in a
+    // hand-copied log it is nearly every character outside ASCII.
+    const char16_t upper =
+        c == SlashedZero || c == SmallSlashedZero ? SlashedZero : upperCaseUnit(c);
     out[length++] = upper == SlashedZero ? u'0' : upper;
     return 1;
 }

@@ -251,8 +251,9 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
     state.digits = step < FirstDigitStep ? -1 : int(step - FirstDigitStep);
 }
 
-// Whether an ASCII line holds an "H" (or "h") that may begin "HIHI": one followed by an
-// "I" or a blank, or one that ends the line.
+// Whether a line of bytes holds an "H" (or "h") that may begin "HIHI": one followed by an
+// "I", a blank or a byte outside ASCII (which may begin a dotless "ı"), or one that ends
+// the line. No other character, in UTF-8 or Windows-1252, upper-cases to "H".
 bool mayBeginHiHi(const char* bytes, qsizetype size)
 {
     qsizetype i = 0;
@@ -266,8 +267,10 @@ bool mayBeginHiHi(const char* bytes, qsizetype size)
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
         const __m128i hs = _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letterH);
-        const __m128i follows = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, caseBit), letterI),
-                                             _mm_cmpeq_epi8(next, blank));
+        const __m128i follows =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, caseBit), letterI),
+                                      _mm_cmpeq_epi8(next, blank)),
+                         _mm_cmplt_epi8(next, _mm_setzero_si128()));
         return _mm_movemask_epi8(_mm_and_si128(hs, follows)) != 0;
     };
     for (; i + 17 <= size; i += 16) {
@@ -285,7 +288,8 @@ bool mayBeginHiHi(const char* bytes, qsizetype size)
 #endif
     for (; i + 1 < size; ++i) {
         const char next = bytes[i + 1];
-        if ((bytes[i] | 0x20) == 'h' && ((next | 0x20) == 'i' || next == ' ')) {
+        if ((bytes[i] | 0x20) == 'h' &&
+            ((next | 0x20) == 'i' || next == ' ' || static_cast<unsigned char>(next) >= 0x80)) {
             return true;
         }
     }
@@ -294,10 +298,10 @@ bool mayBeginHiHi(const char* bytes, qsizetype size)
 
 } // namespace
 
-bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView asciiLine)
+bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView line)
 {
     return state.digits < 0 && state.hiHiMatched == 0 && state.lineCharacters == 0 &&
-           !mayBeginHiHi(asciiLine.data(), asciiLine.size());
+           !mayBeginHiHi(line.data(), line.size());
 }
 
 void ResetRunningText(RunningTextState& state)

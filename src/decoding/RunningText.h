@@ -40,11 +40,11 @@ void FeedRunningText(Module1& module, QStringView normalised);
 // The same for raw bytes that are all ASCII: upper-cased and stripped of blanks here.
 void FeedRunningAscii(Module1& module, QByteArrayView ascii);
 
-// Whether a whole ASCII line, about to begin, would leave the search as it is, fed and
-// ended: no frame is being read, and no "H" of the line is followed by an "I" or a blank,
-// nor ends it, so no "HIHI" can begin there. Most lines of a log are such, and need no
-// further look.
-bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView asciiLine);
+// Whether a whole line of bytes (ASCII, UTF-8 or Windows-1252), about to begin, would leave
+// the search as it is, decoded, fed and ended: no frame is being read, and no "H" of the
+// line is followed by an "I", a blank or a byte outside ASCII, nor ends it, so no "HIHI" can
+// begin there. Most lines of a log are such, and need no further look.
+bool RunningTextPassesOver(const RunningTextState& state, QByteArrayView line);
 
 // The end of the current line, given its first characters normalised (at least 77 of them
 // when it has that many). A line that passes the frame test is a frame, as without running

@@ -19,6 +19,34 @@ bool isUtf16(ByteDecoding decoding)
     return decoding == ByteDecoding::Utf16LittleEndian || decoding == ByteDecoding::Utf16BigEndian;
 }
 
+// Writes line into digits with each slashed zero ("Ø" or "ø", as the decoding reads them)
+// as the digit 0, which it normalises to; false when another character outside ASCII is
+// there. UTF-8 is read whole: a line of ASCII and slashed zeros is valid UTF-8 throughout.
+bool slashedZerosAsDigits(QByteArrayView line, ByteDecoding decoding, QByteArray& digits)
+{
+    const bool utf8 = decoding == ByteDecoding::Utf8 || decoding == ByteDecoding::EachLine;
+    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+    const qsizetype size = line.size();
+    digits.resize(size);
+    char* out = digits.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char byte = in[i];
+        if (byte < 0x80) {
+            *out++ = static_cast<char>(byte);
+        } else if (utf8 && byte == 0xC3 && i + 1 < size &&
+                   (in[i + 1] == 0x98 || in[i + 1] == 0xB8)) {
+            *out++ = '0';
+            ++i;
+        } else if (!utf8 && (byte == 0xD8 || byte == 0xF8)) {
+            *out++ = '0';
+        } else {
+            return false;
+        }
+    }
+    digits.truncate(out - digits.constData());
+    return true;
+}
+
 } // namespace
 
 LineFeeder::LineFeeder(Module1& target, ByteDecoding initialDecoding)
@@ -64,10 +92,20 @@ void LineFeeder::feed(QByteArrayView bytes, bool knownAscii)
                 endLine();
                 return;
             }
-            if (running && nonAscii < lineStart) {
+            if (!running) {
+                // Most lines of a log: passed over here, without a call.
+                if (!LineMayMatter(line)) {
+                    passedOver = line; // kept only if it stays the last line of the piece
+                    lastLine = LastLine::PassedOver;
+                    return;
+                }
+                scanLineBytes(line, false);
+                return;
+            }
+            if (nonAscii < lineStart) {
                 nonAscii = FirstNonAscii(bytes, lineStart);
             }
-            scanLineBytes(line, running && nonAscii >= lineStart + length);
+            scanLineBytes(line, nonAscii >= lineStart + length);
         });
     if (rest < bytes.size()) {
         keepBytes(bytes.sliced(rest), false);
@@ -100,18 +138,19 @@ void LineFeeder::feedText(QStringView text)
 
 void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
 {
-    if (!module.JoinSplitFrames) {
-        if (!LineMayMatter(line)) {
-            passedOver = line; // kept only if it stays the last line of the piece
-            lastLine = LastLine::PassedOver;
-            return;
-        }
-    } else if (ascii) {
+    if (module.JoinSplitFrames && RunningTextPassesOver(module.Running, line)) {
+        lastLine = LastLine::Scanned; // in running text CurrentLine keeps no line
+        return;
+    }
+    if (!ascii && !isUtf16(decoding) && slashedZerosAsDigits(line, decoding, digitsLine)) {
+        // A hand-copied line: it scans as the ASCII line with digits for its slashed zeros,
+        // which needs neither the UTF-8 decoder nor normalising one character at a time.
+        line = digitsLine;
+        ascii = true;
+    }
+    if (module.JoinSplitFrames && ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         lastLine = LastLine::Scanned;
-        if (RunningTextPassesOver(module.Running, line)) {
-            return;
-        }
         FeedRunningAscii(module, line);
         QStringView lineStart;
         // LineMayMatter is exact for ASCII: a frame line.
@@ -125,7 +164,12 @@ void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
         EndRunningLine(module, lineStart);
         return;
     }
-    decodeLine(line, true);
+    if (ascii) {
+        decoded.truncate(0);
+        AppendDecodedWindows1252(decoded, line); // ASCII reads alike in every encoding
+    } else {
+        decodeLine(line, true);
+    }
     ScanLine(module, decoded);
     lastLine = LastLine::Scanned;
 }

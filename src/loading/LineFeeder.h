@@ -55,7 +55,9 @@ public:
     void abandon();
 
 private:
-    // ascii: every byte of the line is ASCII (looked for only with JoinSplitFrames).
+    // Scans a whole line that has not been passed over: without JoinSplitFrames, only one
+    // that LineMayMatter lets through. ascii: every byte of the line is ASCII (looked for only
+    // with JoinSplitFrames).
     void scanLineBytes(QByteArrayView line, bool ascii);
     void decodeLine(QByteArrayView bytes, bool lineEnds);
     void keepBytes(QByteArrayView piece, bool lineEnds);
@@ -78,6 +80,7 @@ private:
     char16_t heldHighSurrogate = 0; // the first half of a pair that a boundary cut
     QByteArray heldBytes;           // a UTF-8 character or a UTF-16 unit that a boundary cut
     QByteArray joinedBytes;
+    QByteArray digitsLine;     // a line with its slashed zeros as digits
     bool lineStillUtf8 = true; // EachLine: no byte of the line so far broke UTF-8
 
     // The line last passed over without decoding is still scanned at the end, so that

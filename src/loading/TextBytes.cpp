@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -42,6 +44,19 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+#if defined(__SSE2__)
+        // The ASCII before the next byte that is not: nearly all of a log. Sixteen bytes
+        // here, a longer run in the wide search.
+        if (i + 16 <= size) {
+            const int mask =
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+            if (mask == 0) {
+                i = FirstNonAscii(bytes, i + 16);
+                continue;
+            }
+            i += std::countr_zero(unsigned(mask));
+        }
+#else
         // Eight ASCII bytes at a time: nearly all of a log.
         if (i + 8 <= size) {
             quint64 word;
@@ -51,6 +66,7 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
                 continue;
             }
         }
+#endif
         const unsigned char lead = in[i];
         if (lead < 0x80) {
             ++i;
@@ -87,11 +103,48 @@ qsizetype ValidUtf8Length(QByteArrayView bytes)
     return size;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Where the first block of 128 bytes from from that holds a byte outside ASCII begins, or
+// the start of the last few bytes that make no whole block. Twice the bytes of a step with
+// half the instructions of the SSE2 search: a whole log goes through here when it is
+// checked for UTF-8.
+__attribute__((target("avx2"))) qsizetype firstNonAsciiBlock(const char* in, qsizetype from,
+                                                             qsizetype size)
+{
+    qsizetype i = from;
+    for (; i + 128 <= size; i += 128) {
+        const auto* block = reinterpret_cast<const __m256i*>(in + i);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_loadu_si256(block), _mm256_loadu_si256(block + 1)),
+            _mm256_or_si256(_mm256_loadu_si256(block + 2), _mm256_loadu_si256(block + 3)));
+        if (_mm256_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    return i;
+}
+
+bool avx2Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+} // namespace
+#endif
+
 qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from)
 {
     const char* in = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = from;
+#if defined(__x86_64__)
+    if (avx2Available()) {
+        i = firstNonAsciiBlock(in, i, size);
+    }
+#endif
 #if defined(__SSE2__)
     const auto highBits = [&](qsizetype at) {
         return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
@@ -126,19 +179,7 @@ bool IsAscii(QByteArrayView bytes)
 
 bool IsValidUtf8(QByteArrayView bytes)
 {
-    // An ASCII byte always stands between characters, and only the runs of other bytes
-    // need the full check: in a log they are few and short.
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = FirstNonAscii(bytes, 0); i < size; i = FirstNonAscii(bytes, i)) {
-        qsizetype runEnd = i + 1;
-        while (runEnd < size && in[runEnd] >= 0x80) {
-            ++runEnd;
-        }
-        if (!bytes.sliced(i, runEnd - i).isValidUtf8()) {
-            return false;
-        }
-        i = runEnd;
-    }
-    return true;
+    // One pass with the check of each sequence inline: a log with many short runs of bytes
+    // outside ASCII spent more in starting the check of each run than in checking it.
+    return ValidUtf8Length(bytes) == bytes.size();
 }

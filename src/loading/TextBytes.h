@@ -23,8 +23,9 @@ bool IsAscii(QByteArrayView bytes);
 // Where the first byte at or after from that is not ASCII stands, or the size of bytes.
 qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from);
 
-// QByteArrayView::isValidUtf8, which reads byte by byte, with runs of ASCII passed over
-// many bytes at a time.
+// QByteArrayView::isValidUtf8 (the Unicode standard's well-formed sequences: no overlong
+// forms, no surrogates, nothing past U+10FFFF), with runs of ASCII passed over many bytes
+// at a time.
 bool IsValidUtf8(QByteArrayView bytes);
 
 // How many bytes at the start of bytes are whole, well-formed UTF-8 characters: the length

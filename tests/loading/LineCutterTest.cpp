@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "loading/LineCutter.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,4 +67,54 @@ TEST(LineCutter, CutsLinesAcrossPieces)
     }
 }
 
+// The lines of the whole text, one unit at a time.
+Cut CutWhole(const std::string& text)
+{
+    Cut cut;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        cut.lines.push_back(std::exchange(line, std::string()));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+    }
+    cut.rest = line;
+    return cut;
+}
+
 } // namespace
+
+TEST(LineCutter, CutsRandomTextAsAWholeIsCut)
+{
+    // Line ends of every kind at every place of the 64-byte blocks the byte search reads,
+    // and piece boundaries anywhere, a CR LF's included.
+    QRandomGenerator random(2525);
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int lines = int(random.bounded(40));
+        for (int i = 0; i < lines; ++i) {
+            text += std::string(random.bounded(random.bounded(2) == 0 ? 4 : 140), 'x');
+            text += ends[random.bounded(3)];
+        }
+        text += std::string(random.bounded(70), 'y');
+        std::vector<std::string> pieces;
+        for (std::size_t from = 0; from < text.size();) {
+            const int left = int(text.size() - from);
+            const int length = random.bounded(3) == 0 ? left : 1 + random.bounded(left);
+            pieces.push_back(text.substr(from, std::size_t(length)));
+            from += std::size_t(length);
+        }
+        const Cut expected = CutWhole(text);
+        const Cut bytes = CutPieces<char>(pieces);
+        ASSERT_EQ(bytes.lines, expected.lines) << text;
+        ASSERT_EQ(bytes.rest, expected.rest) << text;
+        const Cut units = CutPieces<char16_t>(pieces);
+        ASSERT_EQ(units.lines, expected.lines) << text;
+        ASSERT_EQ(units.rest, expected.rest) << text;
+    }
+}
