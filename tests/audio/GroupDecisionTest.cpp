@@ -141,6 +141,25 @@ TEST(GroupDecision, DoesNotClaimWhatIsNotThere)
     }
 }
 
+// Deep in a fade the strength read around a dit overstates it, and the evidence then looks
+// surer than it is: a digit whose key down stands less than the least digit strength over
+// the noise (4 times, a dit's mean) is not heard, however its evidence adds up.
+TEST(GroupDecision, HearsNoDigitWeakerThanTheLeastDigitStrength)
+{
+    const struct Case {
+        const char* name;
+        double snr;
+        bool heard;
+    } cases[] = {{"a dit twice the noise", 2, false}, {"a dit 10 times the noise", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupDecision decision = DecideGroup(Keyed("147 2", c.snr, 4), Question(2));
+        for (const bool present : decision.present) {
+            EXPECT_EQ(present, c.heard);
+        }
+    }
+}
+
 // Key down in a gap of the decided value means the decision is off the keying (a start a
 // dit or a digit off, or another station in the gaps): the group must not count as keyed
 // where it was asked, whichever gap holds it.
