@@ -173,6 +173,27 @@ TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
     }
 }
 
+// A start found two groups late (its "HI HI" lost, and another pattern taken for it) reads
+// real groups under the wrong numbers, and its first groups still show row 1. Keyed here as
+// a frame that lacks its first two groups: the rows go wrong in the third group, and nothing
+// of the frame may reach the log, neither digits under shifted group numbers nor a comment
+// line of 72 "?".
+TEST(BeaconDecoder, WritesNothingForAFrameWhoseRowsGoWrongInTheFirstRow)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.toneHz = 1100;
+    options.frames = 1;
+    options.snrDb2500 = 10;
+    options.groups = {{123, 134, 245, 256, 267, 278, 389, 390, 301, 312, 423, 434,
+                       445, 456, 567, 578, 589, 590, 601, 612, 623, 650, 650, 650}};
+    options.seed = 17;
+    BeaconSynth synth(options);
+    for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
+        ADD_FAILURE() << "written: " << HeardLine(frame);
+    }
+}
+
 // A live listener sees each frame about a second after its last digit, in audio time: the
 // last group is decided from the silence after it, not from the next frame's "HI HI".
 TEST(BeaconDecoder, HandsEachFrameOnWithinASecondOfItsEnd)

@@ -32,6 +32,13 @@ TEST(FrameDoubt, LeavesOutTheLeastSureDigitsOfAFrameInDoubt)
          {{40, 4e-4}, {41, 1e-6}},
          {{13, 20.0 / 3}},
          {40}},
+        // Measured: digits of groups at a third of the frame's strength were wrong some ten
+        // times as often as their margins said; counted only three times over, this one
+        // would stay.
+        {"a third of the strength counts nine times over, not three",
+         {{40, 2e-4}},
+         {{13, 20.0 / 3}},
+         {40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,11 +14,14 @@ namespace {
 constexpr double UnitSamples = 24; // 20 wpm at 400 samples a second
 
 // Downconverted samples of text keyed from sample 100 (amplitude 1, a dit of UnitSamples),
-// in complex noise that gives a dit an energy snr times that of the noise.
-KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed)
+// in complex noise that gives a dit an energy snr times that of the noise; stray holds
+// further key down (another station's, say), in dits from the text's start.
+KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed,
+                     const std::vector<KeyDown>& stray = {})
 {
     std::vector<KeyDown> keying;
     const int units = AppendKeying(text, 0, keying);
+    keying.insert(keying.end(), stray.begin(), stray.end());
     std::vector<std::complex<float>> samples(std::size_t(100 + (units + 30) * UnitSamples));
     const double sigma = std::sqrt(UnitSamples / snr / 2);
     std::mt19937 random(seed);
@@ -135,6 +138,49 @@ TEST(GroupDecision, DoesNotClaimWhatIsNotThere)
                              decision.margins[std::size_t(k)] > 7);
             }
         }
+    }
+}
+
+// Deep in a fade the strength read around a dit overstates it, and the evidence then looks
+// surer than it is: a digit whose key down stands less than the least digit strength over
+// the noise (4 times, a dit's mean) is not heard, however its evidence adds up.
+TEST(GroupDecision, HearsNoDigitWeakerThanTheLeastDigitStrength)
+{
+    const struct Case {
+        const char* name;
+        double snr;
+        bool heard;
+    } cases[] = {{"a dit twice the noise", 2, false}, {"a dit 10 times the noise", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupDecision decision = DecideGroup(Keyed("147 2", c.snr, 4), Question(2));
+        for (const bool present : decision.present) {
+            EXPECT_EQ(present, c.heard);
+        }
+    }
+}
+
+// Key down in a gap of the decided value means the decision is off the keying (a start a
+// dit or a digit off, or another station in the gaps): the group must not count as keyed
+// where it was asked, whichever gap holds it.
+TEST(GroupDecision, FindsKeyDownInEachGap)
+{
+    std::vector<KeyDown> scratch;
+    const struct Case {
+        const char* name;
+        int gapStart; // in dits from the group's start
+        int gapUnits;
+    } cases[] = {
+        {"the first letter gap", AppendKeying("1", 0, scratch), LetterGapUnits},
+        {"the second letter gap", AppendKeying("14", 0, scratch), LetterGapUnits},
+        {"the word gap", AppendKeying("147", 0, scratch), WordGapUnits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyingEvidence quiet = Keyed("147 2", 25, 3);
+        EXPECT_TRUE(DecideGroup(quiet, Question(2)).gapsQuiet);
+        const KeyingEvidence filled = Keyed("147 2", 25, 3, {{c.gapStart, c.gapUnits}});
+        EXPECT_FALSE(DecideGroup(filled, Question(2)).gapsQuiet);
     }
 }
 

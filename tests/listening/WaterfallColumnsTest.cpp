@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listening/WaterfallColumns.h"
 
+#include "listening/RecordingWaterfall.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,4 +84,38 @@ TEST(WaterfallColumnsTest, KeyingShowsAsGaps)
     EXPECT_GT(atTone[2], -10.0F);  // 0.16-0.24 s: key down
     EXPECT_LT(atTone[7], -100.0F); // 0.56-0.64 s: key up
     EXPECT_GT(atTone[12], -10.0F); // 0.96-1.04 s: key down again
+}
+
+// A recording's waterfall puts each moment in the column that covers it, as the live one
+// does: a tone that begins at 1 s shows first in the column of 0.96-1.04 s, so that the
+// frames marked on the picture sit on their keying.
+TEST(WaterfallColumnsTest, RecordingWaterfallShowsEachMomentInItsOwnColumn)
+{
+    const double rateHz = 8000;
+    // A little under 25 columns of 80 ms, one column of the picture for each.
+    std::vector<float> samples = Tone(rateHz, 1000, 1.995, 0.5F);
+    std::fill(samples.begin(), samples.begin() + std::ptrdiff_t(rateHz), 0.0F);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(u"pass.wav"_qs);
+    SF_INFO info{};
+    info.samplerate = int(rateHz);
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(file, samples.data(), sf_count_t(samples.size())),
+              sf_count_t(samples.size()));
+    sf_close(file);
+
+    QString error;
+    const RecordingWaterfall whole = ReadRecordingWaterfall(path, 25, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(whole.columnsDb.size(), std::size_t(25));
+    const auto atTone = [&whole](std::size_t column) {
+        return whole.columnsDb[column][100];
+    };
+    EXPECT_LT(atTone(11), -100.0F); // 0.88-0.96 s: silence
+    EXPECT_GT(atTone(12), -60.0F);  // 0.96-1.04 s: the tone begins
+    EXPECT_GT(atTone(13), -10.0F);  // 1.04-1.12 s: the tone
 }

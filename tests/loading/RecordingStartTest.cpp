@@ -50,6 +50,12 @@ TEST(RecordingStart, TellsRecordingsFromText)
         {"a lone FF", Bytes({0xFF}), false},
         {"a frame line", "HI HI 101 102 103", false},
         {"a magic word later in the line", "xRIFF\0\0\0\0WAVE", false},
+        // Each magic a byte in: a note that mentions a format is no recording of it.
+        {"RF64 after the first byte", " RF64\xff\xff\xff\xffWAVE", false},
+        {"fLaC after the first byte", "#fLaC files too", false},
+        {"OggS after the first byte", "(OggS pages)", false},
+        {".snd after the first byte", "a.snd file", false},
+        {"ID3 after the first byte", "#ID3 tag kept", false},
         {"lower-case magic", "flac\0\0\0\x22", false},
         // A log whose first word happens to be a magic word: all its bytes are text.
         {"a text beginning with ID3", "ID3 and more notes\r\nHI HI 101 102", false},

@@ -113,6 +113,22 @@ public:
         return false;
     }
 
+    // Unloads the sink "beacon", and with its monitor the source "radio" remapped from it:
+    // the server is left without any input, as a laptop whose only sound card was pulled
+    // out.
+    bool RemoveEveryInput() const
+    {
+        QString modules;
+        if (!Pactl({u"list"_qs, u"short"_qs, u"modules"_qs}, &modules)) {
+            return false;
+        }
+        for (const QString& line : modules.split(u'\n')) {
+            if (line.contains(u"module-null-sink"_qs)) {
+                return Pactl({u"unload-module"_qs, line.section(u'\t', 0, 0)});
+            }
+        }
+        return false;
+    }
     // How long the player's own buffer holds the audio before the sink has it.
     static constexpr int PlayerLatencyMs = 500;
 

@@ -6,6 +6,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +21,9 @@ namespace {
 constexpr char Usage[] =
     "Usage: beacon_synth [OPTION]... OUTPUT\n"
     "Writes a recording of synthetic AO-7 beacon frames to OUTPUT, in the format its\n"
-    "extension names (.wav, .au, .flac, .ogg for Vorbis, .opus, .raw for 16-bit mono\n"
-    "samples), and prints the frame lines it keyed, one a line, on standard output.\n"
+    "extension names (.wav, .rf64, .au, .flac, .ogg for Vorbis, .opus, .mp3, .raw for\n"
+    "16-bit mono samples), and prints the frame lines it keyed, one a line, on standard\n"
+    "output.\n"
     "\n"
     "  --frames N      frames to key (default 2)\n"
     "  --rate HZ       sample rate (default 8000)\n"
@@ -32,6 +35,7 @@ constexpr char Usage[] =
     "  --sweep         tone f0 + 500 tanh((t - T/2) / 25 s)\n"
     "  --others N      N other stations keying Morse (with HI HI and numbers)\n"
     "  --seconds S     make the recording at least S seconds long\n"
+    "  --cut S         end the recording after S seconds, wherever the keying is\n"
     "  --lead S        S seconds before the first frame (default: random 0.5-3)\n"
     "  --mute F:D      key digit D (0-71) of frame F (from 0) as silence\n"
     "  --keyed FILE    key the frame lines of FILE ('HI HI 1nn ... 6nn', one a line) as\n"
@@ -55,6 +59,9 @@ int FormatFor(const std::string& path)
     if (extension == "wav") {
         return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     }
+    if (extension == "rf64") {
+        return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    }
     if (extension == "au") {
         return SF_FORMAT_AU | SF_FORMAT_PCM_16;
     }
@@ -66,6 +73,9 @@ int FormatFor(const std::string& path)
     }
     if (extension == "opus") {
         return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    }
+    if (extension == "mp3") {
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     }
     if (extension == "raw") {
         return SF_FORMAT_RAW | SF_FORMAT_PCM_16;
@@ -105,6 +115,7 @@ int main(int argc, char* argv[])
     BeaconSynthOptions options;
     int channels = 1;
     bool times = false;
+    double cutSeconds = -1;
     std::string output;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -143,6 +154,8 @@ int main(int argc, char* argv[])
                 options.otherStations = int(number);
             } else if (argument == "--seconds") {
                 options.durationSeconds = number;
+            } else if (argument == "--cut") {
+                cutSeconds = number;
             } else if (argument == "--lead") {
                 options.leadSeconds = number;
             } else if (argument == "--channels") {
@@ -184,8 +197,12 @@ int main(int argc, char* argv[])
     }
     std::vector<float> block(8192);
     std::vector<float> interleaved;
-    for (;;) {
-        const std::size_t count = synth.render(block);
+    std::int64_t samplesLeft =
+        cutSeconds >= 0 ? std::int64_t(cutSeconds * options.rateHz) : synth.totalSamples();
+    while (samplesLeft > 0) {
+        const std::size_t count = synth.render(
+            std::span(block).first(std::size_t(std::min<std::int64_t>(8192, samplesLeft))));
+        samplesLeft -= std::int64_t(count);
         if (count == 0) {
             break;
         }

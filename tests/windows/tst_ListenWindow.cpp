@@ -169,6 +169,7 @@ private slots:
     void heardFramesReachTheGridInOrder();
     void chosenInputIsRememberedAndKeepsTheLog();
     void inputThatGoesAwayIsReplaced();
+    void onlyInputThatGoesAwayEndsTheListening();
     void inputListFollowsCardsThatComeAndGo();
     void serverThatStopsAndComesBack();
     void exitWhileListeningClosesLogAndAudioWhole();
@@ -394,6 +395,32 @@ void TestListenWindow::inputThatGoesAwayIsReplaced()
     QVERIFY(window->Session->Running());
     QCOMPARE(window->Session->Files().logPath, logPath);
     QCOMPARE(window->InputList->currentData().toString(), u"beacon.monitor"_qs);
+
+    // The sound server as the other tests expect it.
+    window->close();
+    server->Stop();
+    QString why;
+    QVERIFY2(server->Start(why), qPrintable(why));
+}
+
+void TestListenWindow::onlyInputThatGoesAwayEndsTheListening()
+{
+    ScratchDirectory outputs;
+    Form1 form;
+    ListenWindow* window = Listen(form);
+    QVERIFY2(window->Session->Running(), qPrintable(window->Notice->text()));
+    const ListenFiles files = window->Session->Files();
+
+    // No input takes its place: the listening ends, and the window says so and why, instead
+    // of showing a listening that hears nothing.
+    QVERIFY(server->RemoveEveryInput());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Session->Running(), 5000);
+    QVERIFY2(window->Notice->text().contains(u"No sound input is left"_qs),
+             qPrintable(window->Notice->text()));
+    QVERIFY2(window->Notice->text().contains(u"the input is gone"_qs),
+             qPrintable(window->Notice->text()));
+    QCOMPARE(window->StartStop->text(), u"Start"_qs);
+    QVERIFY(ReadAll(files.logPath).endsWith('\n'));
 
     // The sound server as the other tests expect it.
     window->close();
