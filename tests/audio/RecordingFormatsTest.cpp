@@ -133,11 +133,12 @@ TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
     const struct Case {
         const char* extension;
         int format;
+        bool heard; // lossy coding takes this frame below the decoder's depth
     } cases[] = {
-        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+        {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
+        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -146,9 +147,9 @@ TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
     BeaconSynthOptions options;
     options.wordsPerMinute = 30;
     options.frames = 1;
-    options.snrDb2500 = -4;
+    options.snrDb2500 = -5;
     options.fading = true;
-    options.seed = 31;
+    options.seed = 3; // a frame whose track, set once per block, differed in blocks of 65536
     BeaconSynth synth(options);
     const std::vector<float> samples = synth.renderAll();
     for (const Case& c : cases) {
@@ -163,7 +164,7 @@ TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
         sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
         sf_close(file);
         const std::vector<std::string> byDefault = HeardInBlocks(path, 8192);
-        EXPECT_FALSE(byDefault.empty());
+        EXPECT_EQ(!byDefault.empty(), c.heard);
         for (const std::size_t blockFrames : {1, 7, 4096, 65536}) {
             EXPECT_EQ(HeardInBlocks(path, blockFrames), byDefault)
                 << blockFrames << " frames a block";
