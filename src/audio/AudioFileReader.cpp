@@ -47,13 +47,6 @@ QString FormatName(int format)
     return text;
 }
 
-bool BeginsLikeMpeg(const QByteArray& start)
-{
-    return start.startsWith("ID3") ||
-           (start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xFF &&
-            (static_cast<unsigned char>(start[1]) & 0xE0) == 0xE0);
-}
-
 bool IsFifo(int fd)
 {
     struct stat status {};
@@ -171,7 +164,7 @@ bool AudioFileReader::openDescriptor(int descriptor, const QByteArray& start)
         // libsndfile's FLAC decoder seeks; on a pipe it only says it lost sync.
         return fail(tr("FLAC cannot be read from a pipe; give a file or WAV/AU/raw on the pipe"));
     }
-    mpeg = BeginsLikeMpeg(start);
+    mpeg = BeginsLikeMp3(start);
     SF_INFO info{};
     {
         const QuietStandardError quiet(mpeg);

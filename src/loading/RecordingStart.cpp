@@ -28,18 +28,10 @@ bool LooksLikeText(QByteArrayView start)
     });
 }
 
-bool BeginsLikeRecording(QByteArrayView start)
+bool BeginsLikeMp3(QByteArrayView start)
 {
-    if (LooksLikeText(start)) {
-        return false;
-    }
-    if (start.startsWith("RIFF") && start.size() >= 12 && start.sliced(8, 4) == "WAVE") {
+    if (start.startsWith("ID3")) {
         return true;
-    }
-    for (const char* magic : {"RF64", "fLaC", "OggS", ".snd", "ID3"}) {
-        if (start.startsWith(magic)) {
-            return true;
-        }
     }
     // An MP3 without an ID3 tag begins with a frame's sync bits and its version and layer
     // bits: MPEG-1 (FB, FA), MPEG-2 (F3, F2) or MPEG-2.5 (E3, E2), Layer III, with or
@@ -53,6 +45,22 @@ bool BeginsLikeRecording(QByteArrayView start)
         }
     }
     return false;
+}
+
+bool BeginsLikeRecording(QByteArrayView start)
+{
+    if (LooksLikeText(start)) {
+        return false;
+    }
+    if (start.startsWith("RIFF") && start.size() >= 12 && start.sliced(8, 4) == "WAVE") {
+        return true;
+    }
+    for (const char* magic : {"RF64", "fLaC", "OggS", ".snd"}) {
+        if (start.startsWith(magic)) {
+            return true;
+        }
+    }
+    return BeginsLikeMp3(start);
 }
 
 bool IsRecordingFile(const QString& path)

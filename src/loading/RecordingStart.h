@@ -14,6 +14,9 @@ inline constexpr qsizetype RecordingSignatureBytes = 512;
 // that are all text (a log whose first word happens to be "ID3"), are never a recording.
 bool BeginsLikeRecording(QByteArrayView start);
 
+// Whether bytes begin as an MP3 does: an ID3 tag, or an MPEG Layer III frame header.
+bool BeginsLikeMp3(QByteArrayView start);
+
 // Whether bytes, the start of a file, are text: a byte-order mark, or no control character
 // but the blanks and line ends a text holds.
 bool LooksLikeText(QByteArrayView start);
