@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench_beacon: keys synthetic frames, decodes them in memory and counts the frames right,
 // the frame lines wrong, and the comment-only frames.
-// Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [sweep] [others=N] [spread=F]
+// Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N] [spread=F]
 //        [seconds=S] [noframes]
 
 #include "BeaconSynth.h"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 
 int main(int argc, char* argv[])
@@ -38,6 +39,15 @@ int main(int argc, char* argv[])
         const std::string a = argv[i];
         if (a == "fading") {
             options.fading = true;
+        } else if (a == "spin") {
+            // Spin fades of 6-15 dB, periods 3-45 s, flutter 1-5 Hz, drawn from the seed.
+            std::mt19937_64 draw(options.seed * 7919 + 17);
+            std::uniform_real_distribution<double> unit;
+            options.spinFadeDepthDb = 6 + 9 * unit(draw);
+            options.spinFadePeriodSeconds = 3 + 42 * unit(draw);
+            options.flutterHz = 1 + 4 * unit(draw);
+            std::printf("spin fades %.1f dB every %.1f s, flutter %.1f Hz\n",
+                        options.spinFadeDepthDb, options.spinFadePeriodSeconds, options.flutterHz);
         } else if (a == "sweep") {
             options.sweep = true;
         } else if (a.rfind("others=", 0) == 0) {
@@ -70,6 +80,8 @@ int main(int argc, char* argv[])
     int partial = 0;
     long heardDigits = 0;
     long wrongDigits = 0;
+    long heardValues = 0;
+    long wrongValues = 0;
     std::vector<bool> found(keyed.size(), false);
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
@@ -85,6 +97,18 @@ int main(int argc, char* argv[])
                     const int heard = frame.digits[std::size_t(d)];
                     heardDigits += heard >= 0 ? 1 : 0;
                     wrongDigits += heard >= 0 && heard != truth ? 1 : 0;
+                    const int tens = frame.partialDigits[std::size_t(d / 3 * 3 + 1)];
+                    const int ones = frame.partialDigits[std::size_t(d / 3 * 3 + 2)];
+                    if (d % 3 == 2 && tens >= 0 && ones >= 0) {
+                        ++heardValues;
+                        wrongValues +=
+                            keyed[k].groups[std::size_t(d / 3)] % 100 != tens * 10 + ones ? 1 : 0;
+                    }
+                    if (d % 3 == 2 && tens >= 0 && ones >= 0 &&
+                        keyed[k].groups[std::size_t(d / 3)] % 100 != tens * 10 + ones) {
+                        std::fprintf(stderr, "wrong value %d at %.1f s\n", d / 3,
+                                     frame.startSeconds);
+                    }
                     if (heard >= 0 && heard != truth) {
                         std::fprintf(stderr, "wrong digit %d at %.1f s: %s\n  %s", d,
                                      frame.startSeconds, keyed[k].line().c_str(),
@@ -165,6 +189,12 @@ int main(int argc, char* argv[])
     const double cpu = decodeSeconds;
     const double noise = synth.noiseSigma();
     std::printf("digits heard %ld wrong %ld\n", heardDigits, wrongDigits);
+    const long keyedValues = long(keyed.size()) * 24;
+    std::printf("values keyed %ld heard %ld right %ld (%.1f%%) wrong %ld\n", keyedValues,
+                heardValues, heardValues - wrongValues,
+                keyedValues > 0 ? 100.0 * double(heardValues - wrongValues) / double(keyedValues)
+                                : 0.0,
+                wrongValues);
     std::printf("frames %zu right %d wrong %d partial %d  (%.1f%%)  noise sigma %.5f  in-band "
                 "noise %.1f dBFS  audio %.0f s  decode cpu %.2f s\n",
                 keyed.size(), right, wrong, partial,

@@ -113,6 +113,10 @@ int main(int argc, char* argv[])
     constexpr std::array<double, 7> Budgets = {1e9, 0.5, 0.2, 0.05, 0.01, 1e-3, 1e-4};
     std::array<int, Budgets.size()> right{};
     std::array<int, Budgets.size()> wrong{};
+    // Values taken one by one, each written when its own chance of being wrong is under the
+    // budget, as a partial frame line writes them.
+    std::array<long, Budgets.size()> valuesRight{};
+    std::array<long, Budgets.size()> valuesWrong{};
     constexpr std::size_t Stretch = 19 + 3 + 19 + 7 + 17; // the longest a value can reach
 
     for (int frame = 0; frame < options.frames; ++frame) {
@@ -181,9 +185,16 @@ int main(int argc, char* argv[])
             for (const double e : evidence) {
                 total += std::exp(e - *best);
             }
-            doubt += 1 - 1 / total;
-            allRight =
-                allRight && row * 100 + int(best - evidence.begin()) == values[std::size_t(g)];
+            const double valueDoubt = 1 - 1 / total;
+            doubt += valueDoubt;
+            const bool valueRight =
+                row * 100 + int(best - evidence.begin()) == values[std::size_t(g)];
+            allRight = allRight && valueRight;
+            for (std::size_t b = 0; b < Budgets.size(); ++b) {
+                if (valueDoubt < Budgets[b]) {
+                    (valueRight ? valuesRight : valuesWrong)[b]++;
+                }
+            }
         }
         for (std::size_t b = 0; b < Budgets.size(); ++b) {
             if (doubt < Budgets[b]) {
@@ -200,6 +211,12 @@ int main(int argc, char* argv[])
                     b == 0 ? "every frame written"
                            : ("doubt under " + std::to_string(Budgets[b]).substr(0, 6)).c_str(),
                     100 * right[b] / n, 100 * wrong[b] / n);
+    }
+    for (std::size_t b = 1; b < Budgets.size(); ++b) {
+        const double n = 24.0 * options.frames;
+        std::printf("  values, each under %-8s right %5.1f%%  wrong %ld of %.0f\n",
+                    std::to_string(Budgets[b]).substr(0, 6).c_str(), 100 * valuesRight[b] / n,
+                    valuesWrong[b], n);
     }
     return 0;
 }

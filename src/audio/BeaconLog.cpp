@@ -23,11 +23,11 @@ QByteArray ClockText(double seconds, const QDateTime& recordingStartUtc)
            QByteArray::number(whole % 60).rightJustified(2, '0');
 }
 
-QByteArray GroupText(const HeardFrame& frame, int group)
+QByteArray GroupText(const std::array<signed char, 72>& digits, int group)
 {
     QByteArray text(3, '?');
     for (int k = 0; k < 3; ++k) {
-        const int digit = frame.digits[std::size_t(group * 3 + k)];
+        const int digit = digits[std::size_t(group * 3 + k)];
         if (digit >= 0 && digit <= 9) {
             text[k] = char('0' + digit);
         }
@@ -83,7 +83,7 @@ QByteArray BeaconLogLines(const HeardFrame& frame, const QDateTime& recordingSta
                          QByteArray::number(qRound(frame.toneHz)) + " Hz, " +
                          QByteArray::number(frame.wordsPerMinute, 'f', 1) + " wpm, SNR " +
                          QByteArray::number(frame.snrDb2500, 'f', 1) + " dB in 2500 Hz";
-    const QByteArray calibration = GroupText(frame, 23);
+    const QByteArray calibration = GroupText(frame.digits, 23);
     const int calibrationValue = calibration.contains('?') ? -1 : calibration.toInt();
     if (calibrationValue >= 0 && (calibrationValue < 649 || calibrationValue > 651)) {
         comment += ", calibration group " + calibration + " outside 649-651";
@@ -91,13 +91,21 @@ QByteArray BeaconLogLines(const HeardFrame& frame, const QDateTime& recordingSta
     if (!frame.isComplete()) {
         comment += ", heard in part:";
         for (int group = 0; group < 24; ++group) {
-            comment += ' ' + GroupText(frame, group);
+            comment += ' ' + GroupText(frame.digits, group);
         }
-        return comment + '\n';
+        comment += '\n';
+        if (!frame.anyValueKnown()) {
+            return comment;
+        }
+        QByteArray partial = "HI HI";
+        for (int group = 0; group < 24; ++group) {
+            partial += ' ' + GroupText(frame.partialDigits, group);
+        }
+        return comment + partial + '\n';
     }
     QByteArray line = "HI HI";
     for (int group = 0; group < 24; ++group) {
-        line += ' ' + GroupText(frame, group);
+        line += ' ' + GroupText(frame.digits, group);
     }
     return comment + '\n' + line + '\n';
 }

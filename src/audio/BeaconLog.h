@@ -20,7 +20,9 @@ bool IsBeaconLogHeader(QByteArrayView firstLine);
 // with "?" for a digit not heard), without its line end.
 bool IsBeaconLogLine(QByteArrayView line);
 
-// The comment line, then the frame line "HI HI 1nn … 6nn" when the frame is complete.
+// The comment line, then the frame line "HI HI 1nn … 6nn" when the frame is complete, or
+// else its partial frame line, "?" for each digit not sure on its own, when it has a value
+// whose two digits are.
 // Times as h:mm:ss from the start of the recording, or, when recordingStartUtc is valid, as
 // UTC date and time.
 QByteArray BeaconLogLines(const HeardFrame& frame, const QDateTime& recordingStartUtc = {});

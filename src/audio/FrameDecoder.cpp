@@ -27,6 +27,9 @@ constexpr double DigitMargin = 7;
 // 48 kHz, drift, 30 wpm): no wrong frame line in some 8000 frames; 1/10000 cost a tenth of
 // the frames at -10 dB.
 constexpr double MaxFrameDoubt = 1e-3;
+// A digit of a frame heard in part is kept when its own chance of being wrong is under
+// this: a value's two digits together then under one in 10,000.
+constexpr double MaxDigitDoubt = 1e-5;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
 // that shows its value with confidence and two dits of key up after it. Audio not yet
 // heard counts for no value and against none, so a rival that goes on past the end can
@@ -39,12 +42,27 @@ constexpr int ShortestGroupUnits = 33;
 // A dit's neighbours within this time each way tell the tone's phase at it (a track a
 // tenth of a hertz off turns the phase by little in that time).
 constexpr double PhaseReachSeconds = 0.18;
+// How far apart (in dits) the places where a group may begin can lie before the frame's
+// place counts as lost: well under the shortest group and its word gap (40 dits), so a
+// group is never read under a neighbour's number.
+constexpr double MaxPlaceSpreadUnits = 24;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
 int RowOf(int group)
 {
     return group / 4 + 1;
+}
+
+// Every length (in dits, letter gaps included) of a group of this row.
+std::vector<int> GroupUnitsOfRow(int row)
+{
+    std::vector<int> lengths;
+    const int rowUnits = DigitUnits(row) + 2 * LetterGapUnits;
+    for (int two = 2 * DigitUnits(5); two <= 2 * DigitUnits(0); two += 2) {
+        lengths.push_back(rowUnits + two);
+    }
+    return lengths;
 }
 
 } // namespace
@@ -97,8 +115,10 @@ void FrameDecoder::run(bool atEnd)
         }
     }
     const std::int64_t keepFrom =
-        (state == State::Frame ? std::min<std::int64_t>(syncSample, std::int64_t(groupStart))
-                               : cursor) -
+        (state == State::Frame
+             ? std::min<std::int64_t>(syncSample, std::int64_t(*std::min_element(nextStarts.begin(),
+                                                                                 nextStarts.end())))
+             : cursor) -
         std::int64_t(rateHz);
     evidence.forgetBefore(keepFrom);
 }
@@ -143,15 +163,14 @@ bool FrameDecoder::search(bool atEnd)
     syncSample = best.startSample;
     unitSamples = best.unitSamples;
     ditSnr = std::max(0.5, best.snr);
-    groupStart = double(best.startSample) + SyncToFirstGroupUnits() * unitSamples;
+    nextStarts = {double(best.startSample) + SyncToFirstGroupUnits() * unitSamples};
     group = 0;
     snrSum = 0;
     rowsRight = 0;
     rowsWrongInRow = 0;
-    onTrack = true;
-    trackLostAt = 24;
-    startAlternatives.clear();
-    lastEnd = groupStart;
+    numberingContradicted = false;
+    placed.fill(false);
+    lastEnd = nextStarts.front();
     frame.startSeconds = double(syncSample) / rateHz;
     return true;
 }
@@ -159,7 +178,6 @@ bool FrameDecoder::search(bool atEnd)
 bool FrameDecoder::decideNextGroup(bool atEnd)
 {
     GroupQuestion question;
-    question.startSample = groupStart;
     question.unitSamples = unitSamples;
     question.maxShiftSamples = std::max(2, int(unitSamples / 5));
     question.snr = ditSnr;
@@ -168,14 +186,17 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.marginNats = DigitMargin;
     question.phaseReachUnits =
         std::max(1, int(std::lround(PhaseReachSeconds * rateHz / unitSamples)));
+    const double earliest = *std::min_element(nextStarts.begin(), nextStarts.end());
+    const double latest = *std::max_element(nextStarts.begin(), nextStarts.end());
+    question.startSample = latest;
     const bool lastGroup = question.nextRowDigit < 0;
-    const bool early = double(evidence.end()) < groupStart + GroupSpanSamples(question) && !atEnd;
+    const bool early = double(evidence.end()) < latest + GroupSpanSamples(question) && !atEnd;
     if (early && !(lastGroup && !lastGroupAsked &&
                    double(evidence.end()) >=
-                       groupStart + (ShortestGroupUnits + LastGroupTailUnits + 1) * unitSamples)) {
+                       latest + (ShortestGroupUnits + LastGroupTailUnits + 1) * unitSamples)) {
         return false;
     }
-    if (atEnd && double(evidence.end()) < groupStart + unitSamples) {
+    if (atEnd && double(evidence.end()) < earliest + unitSamples) {
         // The audio ends before this group: the rest of the frame was not heard.
         endFrame();
         return false;
@@ -191,96 +212,78 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     auto rowShown = [&](const GroupDecision& d) {
         return d.margins[0] >= DigitMargin && d.present[0] && d.gapsQuiet;
     };
+    // The value's digits need the row to fit where it is keyed, not to be heard itself: a
+    // fade may take the row digit and leave the others. A row digit not heard at all (the
+    // shortest row, five dits, fits silence best) contradicts nothing.
+    auto rowFits = [&](const GroupDecision& d) {
+        return d.gapsQuiet && (d.margins[0] > 0 || !d.present[0]);
+    };
     auto digitHeard = [&](const GroupDecision& d, int position) {
-        return rowKept(d) && (position == 0 || (d.margins[std::size_t(position)] >= DigitMargin &&
-                                                d.present[std::size_t(position)]));
+        return position == 0 ? rowKept(d)
+                             : rowFits(d) && d.margins[std::size_t(position)] >= DigitMargin &&
+                                   d.present[std::size_t(position)];
     };
-    const double expectedStart = groupStart;
-    auto decide = [&](const GroupQuestion& asked) {
-        return DecideGroup(evidence, asked);
-    };
-    GroupDecision decision = decide(question);
-    // When the last group's length was in doubt, this group may start at any of its
-    // plausible lengths: the best start wins, and the start is sure only when it wins by
-    // the margin (then the doubt about the last group's length is settled too). The values
-    // at the other starts are rivals of every digit.
+    // The group is weighed at every place it may start: the best place wins, and it is sure
+    // only when it wins by the margin. The values at the other places are rivals of every
+    // digit.
+    std::vector<GroupDecision> decisions;
+    std::size_t chosen = 0;
+    question.commonFromSample = earliest;
+    question.commonToSample = latest + GroupSpanSamples(question);
+    for (const double start : nextStarts) {
+        question.startSample = start;
+        decisions.push_back(DecideGroup(evidence, question));
+        if (decisions.back().score > decisions[chosen].score) {
+            chosen = decisions.size() - 1;
+        }
+    }
+    GroupDecision decision = decisions[chosen];
+    question.startSample = nextStarts[chosen];
     bool startSure = true;
-    std::vector<double> otherScores;
-    for (const int units : startAlternatives) {
-        GroupQuestion other = question;
-        other.startSample = lastStart + (units + WordGapUnits) * unitSamples;
-        GroupDecision alternative = decide(other);
-        if (alternative.score > decision.score) {
-            std::swap(alternative, decision);
-            std::swap(other, question);
-            groupStart = question.startSample;
+    double rivals = 0;
+    for (std::size_t k = 0; k < decisions.size(); ++k) {
+        if (k != chosen) {
+            startSure = startSure && decision.score - decisions[k].score >= DigitMargin;
+            rivals += std::exp(decisions[k].score - decision.score);
         }
-        otherScores.push_back(alternative.score);
     }
-    for (const double score : otherScores) {
-        startSure = startSure && decision.score - score >= DigitMargin;
-    }
-    if (!otherScores.empty()) {
+    if (rivals > 0) {
         for (double& margin : decision.margins) {
-            double rivals = std::exp(-margin);
-            for (const double score : otherScores) {
-                rivals += std::exp(score - decision.score);
-            }
-            margin = -std::log(rivals);
+            margin = -std::log(std::exp(-margin) + rivals);
         }
     }
-    if (early && !(onTrack && startSure && seenPastEnd(question, decision) &&
-                   digitHeard(decision, 0) && digitHeard(decision, 1) && digitHeard(decision, 2))) {
+    if (early && !(startSure && seenPastEnd(question, decision) && digitHeard(decision, 0) &&
+                   digitHeard(decision, 1) && digitHeard(decision, 2))) {
         // Not sure yet: asked again with more audio. Once the audio holds the chosen value
         // and its tail, though, the answer counts as given: asked again and again as the
         // audio grows, a value would now and then look sure by chance where it is not (a
         // wrong calibration group in some thousand frames). It is then decided once, with
         // all of its span.
         lastGroupAsked = seenPastEnd(question, decision);
-        groupStart = expectedStart;
         return false;
-    }
-    onTrack = onTrack && startSure;
-    if (!onTrack && trackLostAt > group) {
-        trackLostAt = group;
     }
     ditSnr = std::clamp(decision.snr, 0.3, 1e5);
     groupSnrs[std::size_t(group)] = ditSnr;
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
-    const bool rowRight = rowKept(decision);
+    const bool rowRight = rowFits(decision);
     for (int position = 0; position < 3; ++position) {
         const bool sure =
-            digitHeard(decision, position) && onTrack && !decision.lost[std::size_t(position)];
+            digitHeard(decision, position) && startSure && !decision.lost[std::size_t(position)];
         frame.digits[std::size_t(group * 3 + position)] =
             sure ? static_cast<signed char>(digits[position]) : -1;
         // The row digit is the grammar's; the others may be wrong with about this chance.
         digitDoubt[std::size_t(group * 3 + position)] =
             sure && position > 0 ? std::exp(-decision.margins[std::size_t(position)]) : 0.0;
     }
-    // Once a group's length is in doubt, so is where the next one starts: a decoder one
-    // group off reads a neighbour's value under the same row digit. No later digit of the
-    // frame is taken then.
-    onTrack = onTrack && rowRight;
-    if (!onTrack && trackLostAt > group) {
-        trackLostAt = group;
-    }
-    startAlternatives.clear();
-    if (decision.lengthMargin < DigitMargin) {
-        startAlternatives.assign(decision.plausibleUnits.begin() + 1,
-                                 decision.plausibleUnits.end());
-    }
+    numberingContradicted =
+        numberingContradicted || (startSure && decision.margins[0] <= -DigitMargin &&
+                                  decision.present[0] && decision.gapsQuiet);
+    placed[std::size_t(group)] = startSure && (lastGroup ? rowKept(decision) : rowRight);
     rowsRight += rowShown(decision) ? 1 : 0;
     rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
-
-    // Follow the keying's timing: the best start moves the group, and a part of the move
-    // goes into the dit length, as the drift of a clock slightly off.
-    groupStart += decision.shiftSamples;
-    lastStart = groupStart;
-    unitSamples += 0.25 * decision.shiftSamples / std::max(1, decision.units + WordGapUnits);
-    lastEnd = groupStart + decision.units * unitSamples;
-    groupStart = lastEnd + WordGapUnits * unitSamples;
+    placeNextGroup(nextStarts, decisions, chosen, startSure && rowRight);
     ++group;
 
     // A start found in noise or in another station's keying: its rows are not the beacon's.
@@ -289,10 +292,61 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         cursor = syncSample + std::int64_t(unitSamples);
         return true;
     }
-    if (group == 24 || rowsWrongInRow >= 6) {
+    if (group == 24 || rowsWrongInRow >= 6 || nextStarts.empty()) {
         endFrame();
     }
     return true;
+}
+
+void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
+                                  const std::vector<GroupDecision>& decisions, std::size_t chosen,
+                                  bool groupPlaced)
+{
+    const GroupDecision& decision = decisions[chosen];
+    const double start = starts[chosen] + decision.shiftSamples;
+    if (groupPlaced) {
+        // Follow the keying's timing: the best start moves the group, and a part of the move
+        // goes into the dit length, as the drift of a clock slightly off.
+        unitSamples += 0.25 * decision.shiftSamples / std::max(1, decision.units + WordGapUnits);
+    }
+    lastEnd = start + decision.units * unitSamples;
+    std::vector<double> next;
+    for (std::size_t j = 0; j < decisions.size(); ++j) {
+        // The chosen place first: its first length leads to the likeliest next place.
+        const std::size_t k = j == 0 ? chosen : j == chosen ? 0 : j;
+        if (k != chosen && (groupPlaced || decision.score - decisions[k].score >= DigitMargin)) {
+            continue;
+        }
+        const GroupDecision& d = decisions[k];
+        const double from = starts[k] + d.shiftSamples;
+        // A group whose row the audio did not show may have any length its row allows.
+        const std::vector<int> lengths =
+            groupPlaced || (d.gapsQuiet && (d.margins[0] > 0 || !d.present[0]))
+                ? (d.lengthMargin >= DigitMargin ? std::vector<int>{d.units} : d.plausibleUnits)
+                : GroupUnitsOfRow(RowOf(group));
+        for (const int units : lengths) {
+            next.push_back(from + (units + WordGapUnits) * unitSamples);
+        }
+    }
+    // Places closer than half a dit are one.
+    const double likeliest = next.front();
+    std::sort(next.begin(), next.end());
+    std::vector<double> merged;
+    for (const double at : next) {
+        if (merged.empty() || at - merged.back() > 0.5 * unitSamples) {
+            merged.push_back(at);
+        }
+    }
+    nextStarts.clear();
+    if (merged.back() - merged.front() > MaxPlaceSpreadUnits * unitSamples) {
+        return; // the frame's place is lost
+    }
+    nextStarts.push_back(likeliest);
+    for (const double at : merged) {
+        if (std::abs(at - likeliest) > 0.5 * unitSamples) {
+            nextStarts.push_back(at);
+        }
+    }
 }
 
 bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const
@@ -309,12 +363,22 @@ void FrameDecoder::endFrame()
     frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
     lastWpm = frame.wordsPerMinute;
     lastSnrDb = frame.snrDb2500;
-    // A start found a group or two late (in the first row's groups, after a "HI HI" the
-    // search missed) reads real groups under the wrong numbers, and its rows hold until
-    // the second row begins; a frame whose track did not reach the second row with its
-    // digits sure, though audio went on, is taken for such a start and keeps no digit.
-    if (trackLostAt < 4) {
+    // A start a group or more off reads real groups under the wrong numbers, until a group
+    // of another row shows it.
+    if (numberingContradicted) {
         frame.digits.fill(-1);
+    }
+    frame.partialDigits = DigitsSureAlone(
+        frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)), MaxDigitDoubt);
+    // A group's place is confirmed by the next group's, found where this group's length
+    // leads: a place chosen wrongly among several reads a plausible value there, but the
+    // next group then fits nowhere near.
+    for (int g = 0; g < 24; ++g) {
+        const bool confirmed = g < group && placed[std::size_t(g)] &&
+                               (g == 23 || (g + 1 < group && placed[std::size_t(g + 1)]));
+        if (!confirmed) {
+            std::fill_n(frame.partialDigits.begin() + g * 3, 3, static_cast<signed char>(-1));
+        }
     }
     KeepSureDigits(frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)),
                    MaxFrameDoubt);

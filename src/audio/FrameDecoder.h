@@ -40,6 +40,9 @@ private:
     bool search(bool atEnd);
     bool decideNextGroup(bool atEnd);
     bool seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const;
+    void placeNextGroup(const std::vector<double>& starts,
+                        const std::vector<GroupDecision>& decisions, std::size_t chosen,
+                        bool groupPlaced);
     void endFrame();
     std::vector<double> searchUnits() const;
     double snrDb(double ditSnr, double unitSamples) const;
@@ -64,10 +67,15 @@ private:
     double snrSum = 0;
     int rowsRight = 0;
     int rowsWrongInRow = 0;
-    bool onTrack = true;
-    int trackLostAt = 24;               // the first group whose digits or start were in doubt
-    double lastStart = 0;               // where the last group began
-    std::vector<int> startAlternatives; // other plausible lengths of the last group, in dits
+    // A row digit the audio clearly contradicts where the group's place was sure: the frame
+    // is numbered wrongly (a start a group or more off), and none of its digits is kept.
+    bool numberingContradicted = false;
+    // Each group's place was sure and its row fits there; the last group's row was heard.
+    std::array<bool, 24> placed{};
+    // Where the next group may begin, the likeliest first: one place while the timing is
+    // sure; after a group whose length or place the audio did not settle (a fade, a burst),
+    // every place its plausible lengths lead to, until a later group settles it.
+    std::vector<double> nextStarts;
     double lastEnd = 0;
 
     double lastWpm = 0;

@@ -30,6 +30,22 @@ void DoubtFadedGroups(std::span<const double> groupSnrs, std::span<double> digit
 
 } // namespace
 
+std::array<signed char, 72> DigitsSureAlone(std::span<const signed char> digits,
+                                            std::span<const double> digitDoubt,
+                                            std::span<const double> groupSnrs, double maxDigitDoubt)
+{
+    std::vector<double> doubt(digitDoubt.begin(), digitDoubt.end());
+    DoubtFadedGroups(groupSnrs, doubt);
+    std::array<signed char, 72> sure;
+    sure.fill(-1);
+    for (std::size_t d = 0; d < sure.size() && d < digits.size(); ++d) {
+        if (digits[d] >= 0 && doubt[d] <= maxDigitDoubt) {
+            sure[d] = digits[d];
+        }
+    }
+    return sure;
+}
+
 void KeepSureDigits(std::span<signed char> digits, std::span<double> digitDoubt,
                     std::span<const double> groupSnrs, double maxDoubt)
 {

@@ -140,6 +140,32 @@ std::vector<double> StrengthOfKeyDown(const std::vector<bool>& down, const doubl
     return strengths;
 }
 
+// The evidence of the dits of the common stretch outside the group's span, as keying
+// nothing is known of, at the expected strength.
+double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& question)
+{
+    const double unit = question.unitSamples;
+    const int window = std::max(1, int(std::lround(unit)));
+    double sum = 0;
+    auto add = [&](double at) {
+        const auto index = std::int64_t(std::lround(at));
+        if (index >= evidence.begin() && index + window <= evidence.end() &&
+            !evidence.anyLost(index, window)) {
+            sum += UnknownKeyingEvidence(
+                KeyDownEvidence(evidence.normalisedEnergy(index, window), question.snr));
+        }
+    };
+    for (double at = question.startSample - unit; at >= question.commonFromSample - 0.5 * unit;
+         at -= unit) {
+        add(at);
+    }
+    for (double at = question.startSample + SpanUnits * unit;
+         at + 0.5 * unit <= question.commonToSample; at += unit) {
+        add(at);
+    }
+    return sum;
+}
+
 } // namespace
 
 double GroupSpanSamples(const GroupQuestion& question)
@@ -296,7 +322,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     decision.lengthMargin = best[std::size_t(chosen)] - otherLength;
-    decision.score = best[std::size_t(chosen)];
+    decision.score = best[std::size_t(chosen)] + OutsideSpanEvidence(evidence, question);
     decision.plausibleUnits.push_back(lengthOf(chosen) + 2 * LetterGapUnits);
     for (int v = 0; v < 1000; ++v) {
         const int units = lengthOf(v) + 2 * LetterGapUnits;

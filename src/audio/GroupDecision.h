@@ -46,6 +46,12 @@ struct GroupQuestion {
     double marginNats = 10; // what counts as a plausible rival
     // How far each side (in dits) a dit's neighbours are read for the tone's phase there.
     int phaseReachUnits = 2;
+    // When the group is weighed at several places, each is weighed over the same audio: the
+    // dits from commonFromSample to the group's start, and from its span's end to
+    // commonToSample, count in its score as keying nothing is known of. Otherwise a place
+    // that reaches back over the last group's keying gains from it.
+    double commonFromSample = 0;
+    double commonToSample = 0;
 };
 
 // The samples after startSample the decision needs (the longest value, the word gap and the

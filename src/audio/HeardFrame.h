@@ -12,5 +12,9 @@ struct HeardFrame {
     double wordsPerMinute = 0;
     double snrDb2500 = 0;                 // key-down tone power over noise power in 2500 Hz
     std::array<signed char, 72> digits{}; // the 24 groups' digits, 0–9, or -1: not heard
-    bool isComplete() const; // every digit heard with confidence (only then is it a frame line)
+    // The digits that are each sure on their own, for a frame heard in part: a value is
+    // known when both its last digits are.
+    std::array<signed char, 72> partialDigits{};
+    bool isComplete() const;    // every digit heard with confidence (only then is it a frame line)
+    bool anyValueKnown() const; // a group whose last two partialDigits are heard
 };

@@ -123,12 +123,17 @@ TEST(BeaconDecoder, WritesOnlyTheDigitsItHeardWhenTheAudioIsCut)
     EXPECT_EQ(CompleteLines(later), std::vector<std::string>{keyed[1].line()});
 }
 
+// A digit keyed as silence (as deep in a fade) is left out of the frame line; the frame's
+// partial line keeps every other value, and a value with a digit lost stays unknown. The
+// row digit is the grammar's: without it the value is still known.
 TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
 {
     const struct Case {
         const char* name;
         int digit;
-    } cases[] = {{"a row digit", 39}, {"a middle digit", 31}, {"the last digit", 71}};
+        bool valueKnown;
+    } cases[] = {
+        {"a row digit", 39, true}, {"a middle digit", 31, false}, {"the last digit", 71, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BeaconSynthOptions options;
@@ -149,6 +154,26 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
         for (std::size_t i = 0; i < part.size(); ++i) {
             EXPECT_TRUE(part[i] == '?' || part[i] == whole[i]) << part << "\n" << whole;
         }
+        HeardFrame partial = heard[0];
+        partial.digits = partial.partialDigits;
+        const std::string partialLine = HeardLine(partial);
+        int valuesKnown = 0;
+        for (int g = 0; g < 24; ++g) {
+            const std::size_t tens = std::size_t(6 + 4 * g + 1);
+            const bool known = partialLine[tens] != '?' && partialLine[tens + 1] != '?';
+            valuesKnown += known ? 1 : 0;
+            if (known) {
+                EXPECT_EQ(partialLine.substr(tens, 2), whole.substr(tens, 2)) << g;
+            }
+        }
+        EXPECT_EQ(partialLine[std::size_t(6 + 4 * (c.digit / 3) + c.digit % 3)] != '?' ||
+                      c.digit % 3 == 0,
+                  c.digit % 3 == 0)
+            << partialLine;
+        const std::size_t mutedTens = std::size_t(6 + 4 * (c.digit / 3) + 1);
+        EXPECT_EQ(partialLine[mutedTens] != '?' && partialLine[mutedTens + 1] != '?', c.valueKnown)
+            << partialLine;
+        EXPECT_GE(valuesKnown, 22) << partialLine;
     }
 }
 

@@ -15,6 +15,7 @@ HeardFrame FrameWithGroups(const std::array<int, 24>& groups)
         frame.digits[std::size_t(g * 3 + 2)] =
             static_cast<signed char>(groups[std::size_t(g)] % 10);
     }
+    frame.partialDigits = frame.digits;
     frame.startSeconds = 3723.6;
     frame.toneHz = 812.4;
     frame.wordsPerMinute = 19.96;
@@ -73,23 +74,37 @@ TEST(BeaconLog, CalibrationOutsideItsRangeIsNoted)
     }
 }
 
-TEST(BeaconLog, FrameInPartIsOnlyACommentWithQuestionMarks)
+TEST(BeaconLog, FrameInPartGetsItsPartialLineWhenAValueIsSureOnItsOwn)
 {
+    const QByteArray comment =
+        "# 1:02:03 tone 812 Hz, 20.0 wpm, SNR -9.5 dB in 2500 Hz, heard in part: 101 1?2 103 104 "
+        "205 206 207 208 309 310 311 312 413 414 415 416 517 518 519 520 621 622 623 65?\n";
     HeardFrame frame = FrameWithGroups(Groups);
     frame.digits[4] = -1;
     frame.digits.back() = -1;
+    frame.partialDigits.fill(-1);
+    // Values are known where both last digits are: not from a row digit or one digit alone.
+    frame.partialDigits[0] = 1;
+    frame.partialDigits[5] = 2;
+    frame.partialDigits[9] = 1;
+    frame.partialDigits[8] = 3;
+    EXPECT_EQ(BeaconLogLines(frame), comment);
+    frame.partialDigits[7] = 0;
+    frame.partialDigits[70] = 5;
+    frame.partialDigits[71] = 0;
     const QByteArray lines = BeaconLogLines(frame);
-    EXPECT_EQ(lines, QByteArray("# 1:02:03 tone 812 Hz, 20.0 wpm, SNR -9.5 dB in 2500 Hz, heard in "
-                                "part: 101 1?2 103 104 205 206 207 208 309 310 311 312 413 414 "
-                                "415 416 517 518 519 520 621 622 623 65?\n"));
-    // A reader that joins frames over lines finds them from "HI HI" on.
-    EXPECT_FALSE(lines.contains("HI"));
+    EXPECT_EQ(lines, comment +
+                         "HI HI 1?? ??2 ?03 1?? ??? ??? ??? ??? ??? ??? ??? ??? ??? ??? ??? ??? "
+                         "??? ??? ??? ??? ??? ??? ??? ?50\n");
+    // A reader that joins frames over lines finds them from "HI HI" on: never in a comment.
+    EXPECT_FALSE(lines.first(comment.size()).contains("HI"));
 }
 
 TEST(BeaconLog, KnowsEveryLineItWritesAndNoOther)
 {
     HeardFrame inPart = FrameWithGroups(Groups);
     inPart.digits[4] = -1;
+    inPart.partialDigits[4] = -1;
     std::array<int, 24> outOfRange = Groups;
     outOfRange[23] = 612;
     const QDateTime start(QDate(2026, 12, 13), QTime(4, 0, 0), Qt::UTC);

@@ -137,8 +137,8 @@ TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
     } cases[] = {
         {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
         {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
-        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
-        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+        {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, true},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -221,6 +221,13 @@ std::size_t BeaconSynth::render(std::span<float> out)
             if (station.beacon && opts.fading) {
                 gain *= std::pow(10.0, (-5 + 5 * std::cos(2 * std::numbers::pi * t / 8)) / 20);
             }
+            if (station.beacon && opts.spinFadeDepthDb > 0) {
+                const double fade =
+                    -opts.spinFadeDepthDb / 2 *
+                        (1 - std::cos(2 * std::numbers::pi * t / opts.spinFadePeriodSeconds)) +
+                    std::sin(2 * std::numbers::pi * opts.flutterHz * t);
+                gain *= std::pow(10.0, fade / 20);
+            }
             sample += gain * envelope * std::sin(station.phase);
         }
         out[i] = float(sample);

@@ -21,9 +21,14 @@ struct BeaconSynthOptions {
     double speedSpread = 0.05; // each frame's speed uniform within ±this fraction
     double toneMinHz = 300;    // each frame's tone uniform in [toneMinHz, toneMaxHz]
     double toneMaxHz = 2500;
-    std::optional<double> toneHz;      // every frame at this tone
-    std::optional<double> snrDb2500;   // none: no noise at all
-    bool fading = false;               // gain dB = −5 + 5·cos(2πt / 8 s)
+    std::optional<double> toneHz;    // every frame at this tone
+    std::optional<double> snrDb2500; // none: no noise at all
+    bool fading = false;             // gain dB = −5 + 5·cos(2πt / 8 s)
+    // Spin fades: gain dB = −depth/2 · (1 − cos(2πt / period)), with a flutter of 1 dB at
+    // flutterHz on top; depth 0: none.
+    double spinFadeDepthDb = 0;
+    double spinFadePeriodSeconds = 10;
+    double flutterHz = 3;
     bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
     int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
     double durationSeconds = 0;        // at least this long (noise after the frames)
