@@ -10,6 +10,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,21 @@ int main(int argc, char* argv[])
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
             std::fputs(BeaconLogLines(frame).constData(), stdout);
+        }
+        // A frame that begins where none was keyed: every value it claims is wrong.
+        const bool anyKeyedHere = std::any_of(keyed.begin(), keyed.end(), [&](const SynthFrame& f) {
+            return std::abs(f.startSeconds - frame.startSeconds) < 2;
+        });
+        if (!anyKeyedHere) {
+            for (int g = 0; g < 24; ++g) {
+                if (frame.partialDigits[std::size_t(g * 3 + 1)] >= 0 &&
+                    frame.partialDigits[std::size_t(g * 3 + 2)] >= 0) {
+                    ++heardValues;
+                    ++wrongValues;
+                    std::fprintf(stderr, "wrong value %d at %.1f s (no frame keyed there)\n", g,
+                                 frame.startSeconds);
+                }
+            }
         }
         for (std::size_t k = 0; k < keyed.size(); ++k) {
             if (std::abs(keyed[k].startSeconds - frame.startSeconds) < 2) {

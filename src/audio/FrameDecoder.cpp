@@ -170,6 +170,7 @@ bool FrameDecoder::search(bool atEnd)
     rowsWrongInRow = 0;
     numberingContradicted = false;
     placed.fill(false);
+    rowSeen.fill(false);
     lastEnd = nextStarts.front();
     frame.startSeconds = double(syncSample) / rateHz;
     return true;
@@ -281,6 +282,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         numberingContradicted || (startSure && decision.margins[0] <= -DigitMargin &&
                                   decision.present[0] && decision.gapsQuiet);
     placed[std::size_t(group)] = startSure && (lastGroup ? rowKept(decision) : rowRight);
+    rowSeen[std::size_t(group)] = startSure && rowShown(decision);
     rowsRight += rowShown(decision) ? 1 : 0;
     rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
     placeNextGroup(nextStarts, decisions, chosen, startSure && rowRight);
@@ -363,9 +365,22 @@ void FrameDecoder::endFrame()
     frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
     lastWpm = frame.wordsPerMinute;
     lastSnrDb = frame.snrDb2500;
-    // A start a group or more off reads real groups under the wrong numbers, until a group
-    // of another row shows it.
-    if (numberingContradicted) {
+    // A start a group or more off (its "HI HI" found in the keying of groups) reads real
+    // groups under the wrong numbers, and a fade may hide the rows that would show it. A
+    // frame heard in part is numbered right only when a change of row is seen where the
+    // grammar has it: the last group of a row and the first of the next, one after the
+    // other, each showing its row.
+    bool rowChangeSeen = false;
+    for (int first = 4; first < group; first += 4) {
+        rowChangeSeen =
+            rowChangeSeen || (rowSeen[std::size_t(first - 1)] && placed[std::size_t(first - 1)] &&
+                              rowSeen[std::size_t(first)]);
+    }
+    const bool complete =
+        std::all_of(frame.digits.begin(), frame.digits.end(), [](signed char d) { return d >= 0; });
+    const bool firstRowPlaced =
+        group >= 4 && std::all_of(placed.begin(), placed.begin() + 4, [](bool p) { return p; });
+    if (numberingContradicted || !((rowChangeSeen && firstRowPlaced) || complete)) {
         frame.digits.fill(-1);
     }
     frame.partialDigits = DigitsSureAlone(

@@ -72,6 +72,8 @@ private:
     bool numberingContradicted = false;
     // Each group's place was sure and its row fits there; the last group's row was heard.
     std::array<bool, 24> placed{};
+    // Each group's row digit was shown by the audio at a sure place.
+    std::array<bool, 24> rowSeen{};
     // Where the next group may begin, the likeliest first: one place while the timing is
     // sure; after a group whose length or place the audio did not settle (a fade, a burst),
     // every place its plausible lengths lead to, until a later group settles it.
