@@ -31,13 +31,16 @@ constexpr double MaxFrameDoubt = 1e-3;
 // this: a value's two digits together then under one in 10,000.
 constexpr double MaxDigitDoubt = 1e-5;
 // The last group has no row digit after it: it is decided from the audio so far, as soon as
-// that shows its value with confidence and two dits of key up after it. Audio not yet
-// heard counts for no value and against none, so a rival that goes on past the end can
-// only tie, never win, and a tie is no confidence: the margins guard this decision as every
-// other. Two dits hold all of a final dah that a rival has where the value ends in a dit,
-// so that rival is weighed on as much audio as with the whole span.
-// No value of the frame is shorter than 33 dits.
-constexpr int LastGroupTailUnits = 2;
+// that shows its value with confidence and its word gap after it. Audio not yet heard
+// counts for no value and against none, so a rival that goes on past the end can only tie,
+// never win, and a tie is no confidence: the margins guard this decision as every other.
+// The whole word gap is heard (and must be quiet) because a station keying on the tone
+// right after the frame lends a longer last digit its first elements, and only its next
+// elements, in that gap, show it; at slow speeds a live listener waits no longer than
+// LastGroupTailSeconds. At least two dits hold all of a final dah that a rival has where
+// the value ends in a dit. No value of the frame is shorter than 33 dits.
+constexpr int LastGroupTailUnits = WordGapUnits;
+constexpr double LastGroupTailSeconds = 0.4;
 constexpr int ShortestGroupUnits = 33;
 // A dit's neighbours within this time each way tell the tone's phase at it (a track a
 // tenth of a hertz off turns the phase by little in that time).
@@ -194,7 +197,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     const bool early = double(evidence.end()) < latest + GroupSpanSamples(question) && !atEnd;
     if (early && !(lastGroup && !lastGroupAsked &&
                    double(evidence.end()) >=
-                       latest + (ShortestGroupUnits + LastGroupTailUnits + 1) * unitSamples)) {
+                       latest + (ShortestGroupUnits + lastGroupTailUnits() + 1) * unitSamples)) {
         return false;
     }
     if (atEnd && double(evidence.end()) < earliest + unitSamples) {
@@ -354,8 +357,13 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
 bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const
 {
     const double tailEnd = question.startSample + decision.shiftSamples +
-                           (decision.units + LastGroupTailUnits + 1) * question.unitSamples;
+                           (decision.units + lastGroupTailUnits() + 1) * question.unitSamples;
     return double(evidence.end()) >= tailEnd;
+}
+
+int FrameDecoder::lastGroupTailUnits() const
+{
+    return std::clamp(int(LastGroupTailSeconds * rateHz / unitSamples), 2, LastGroupTailUnits);
 }
 
 void FrameDecoder::endFrame()

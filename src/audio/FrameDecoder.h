@@ -40,6 +40,7 @@ private:
     bool search(bool atEnd);
     bool decideNextGroup(bool atEnd);
     bool seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const;
+    int lastGroupTailUnits() const; // the dits heard after the last group before it is decided
     void placeNextGroup(const std::vector<double>& starts,
                         const std::vector<GroupDecision>& decisions, std::size_t chosen,
                         bool groupPlaced);

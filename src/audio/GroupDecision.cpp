@@ -25,6 +25,10 @@ constexpr int SpanUnits = Offsets + 19 + LetterGapUnits;
 constexpr double KeyDownChance = 0.4;
 // The least key-down energy over the noise, a dit's mean over a digit, of a digit heard.
 constexpr double MinDigitSnr = 4;
+// A dit in the word gap after a frame's last group with more energy over the noise than this
+// share of the key-down dits' is keying (noise alone reaches it once in a thousand dits at
+// the decoder's depth).
+constexpr double LastGapDitLimit = 0.6;
 // How far (in dits) each side of a dit its strength is read: half a second at 20 wpm,
 // short against a fade.
 constexpr int FadeReachUnits = 8;
@@ -435,6 +439,14 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         start += shapes[std::size_t(digits[position])].units;
         quiet = quiet && gapMean(start, start + LetterGapUnits) - 1 < 0.5 * above;
         start += LetterGapUnits;
+    }
+    // After the frame's last group no row digit pins its length, and keying in the word gap
+    // (another station on the tone, the next frame begun early) may lend a longer last digit
+    // its elements: there every dit of the word gap must hold no more than noise.
+    if (question.nextRowDigit < 0) {
+        for (int u = offset; u < offset + WordGapUnits; ++u) {
+            quiet = quiet && (slotUnseen[u] || energies[u] - 1 < LastGapDitLimit * above);
+        }
     }
     decision.gapsQuiet = quiet;
     decision.snr = std::max(0.0, above);

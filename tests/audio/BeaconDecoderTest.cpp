@@ -2,6 +2,10 @@
 // The whole decoder on synthetic passes: what it hears, and what it refuses to guess.
 
 #include "AudioTestKit.h"
+#include "audio/MorseCode.h"
+
+#include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -198,24 +202,84 @@ TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
     }
 }
 
-// A start found two groups late (its "HI HI" lost, and another pattern taken for it) reads
-// real groups under the wrong numbers, and its first groups still show row 1. Keyed here as
-// a frame that lacks its first two groups: the rows go wrong in the third group, and nothing
-// of the frame may reach the log, neither digits under shifted group numbers nor a comment
-// line of 72 "?".
-TEST(BeaconDecoder, WritesNothingForAFrameWhoseRowsGoWrongInTheFirstRow)
+// A start found a group or more late (its "HI HI" lost, and another pattern taken for it)
+// reads real groups under the wrong numbers, and its first groups still show row 1. Keyed
+// here as frames that lack their first groups: nothing of such a frame may reach the log,
+// neither digits under shifted group numbers nor a comment line of 72 "?".
+TEST(BeaconDecoder, WritesNothingForAFrameNumberedAGroupOff)
 {
-    BeaconSynthOptions options;
-    options.wordsPerMinute = 30;
-    options.toneHz = 1100;
-    options.frames = 1;
-    options.snrDb2500 = 10;
-    options.groups = {{123, 134, 245, 256, 267, 278, 389, 390, 301, 312, 423, 434,
-                       445, 456, 567, 578, 589, 590, 601, 612, 623, 650, 650, 650}};
-    options.seed = 17;
-    BeaconSynth synth(options);
-    for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
-        ADD_FAILURE() << "written: " << HeardLine(frame);
+    const std::array<int, 24> whole = {112, 123, 134, 145, 256, 267, 278, 289, 390, 301, 312, 323,
+                                       434, 445, 456, 467, 578, 589, 590, 501, 612, 623, 634, 650};
+    for (const int missing : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(missing) + " groups missing");
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 30;
+        options.toneHz = 1100;
+        options.frames = 1;
+        options.snrDb2500 = 10;
+        std::array<int, 24> groups{};
+        groups.fill(650);
+        std::copy(whole.begin() + missing, whole.end(), groups.begin());
+        options.groups = {groups};
+        options.seed = 17;
+        BeaconSynth synth(options);
+        for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
+            HeardFrame partial = frame;
+            partial.digits = frame.partialDigits;
+            ADD_FAILURE() << "written: " << HeardLine(frame) << "\npartial: " << HeardLine(partial);
+        }
+    }
+}
+
+// Another station keying on the beacon's tone right after its last element: a longer last
+// digit would take that keying for its own elements, so the last group is in doubt, and no
+// frame line or value may differ from what was keyed.
+TEST(BeaconDecoder, WritesNoGuessWhenAStationKeysRightAfterTheFrame)
+{
+    for (const int gapUnits : {1, 2, 3}) {
+        for (const std::uint64_t seed : {1, 2, 3}) {
+            SCOPED_TRACE("a gap of " + std::to_string(gapUnits) + " dits, seed " +
+                         std::to_string(seed));
+            BeaconSynthOptions options;
+            options.frames = 1;
+            options.toneHz = 1000;
+            options.snrDb2500 = 10;
+            options.seed = seed;
+            BeaconSynth synth(options);
+            std::vector<float> samples = synth.renderAll();
+            const SynthFrame& keyed = synth.frames().back();
+            const double unitSeconds = 1.2 / keyed.wordsPerMinute;
+            samples.resize(samples.size() + std::size_t(3 * options.rateHz));
+            std::vector<KeyDown> station;
+            AppendKeying("TEST", 0, station);
+            const double from = keyed.endSeconds + gapUnits * unitSeconds;
+            for (const KeyDown& element : station) {
+                const auto first =
+                    std::size_t((from + element.startUnit * unitSeconds) * options.rateHz);
+                const auto last =
+                    std::size_t((from + (element.startUnit + element.lengthUnits) * unitSeconds) *
+                                options.rateHz);
+                for (std::size_t i = first; i < last && i < samples.size(); ++i) {
+                    samples[i] += float(
+                        options.amplitude *
+                        std::sin(2 * std::numbers::pi * 1000 * double(i) / options.rateHz + 0.3));
+                }
+            }
+            for (const HeardFrame& frame : DecodeSamples(samples, options.rateHz)) {
+                const std::string line = HeardLine(frame);
+                if (frame.isComplete()) {
+                    EXPECT_EQ(line, keyed.line());
+                }
+                HeardFrame partial = frame;
+                partial.digits = frame.partialDigits;
+                const std::string partialLine = HeardLine(partial);
+                for (std::size_t i = 0; i < partialLine.size(); ++i) {
+                    EXPECT_TRUE(partialLine[i] == '?' || partialLine[i] == keyed.line()[i])
+                        << partialLine << "\n"
+                        << keyed.line();
+                }
+            }
+        }
     }
 }
 
@@ -261,8 +325,8 @@ TEST(BeaconDecoder, HandsEachFrameOnWithinASecondOfItsEnd)
             const SynthFrame& keyed = synth.frames()[i];
             EXPECT_EQ(HeardLine(frame), keyed.line());
             EXPECT_NEAR(frame.endSeconds, keyed.endSeconds, 0.05);
-            // The tone track's look-ahead (about half a second), then two dits of silence
-            // (0.3 s at 8 wpm).
+            // The tone track's look-ahead (about half a second), then the word gap's silence,
+            // 0.4 s at most.
             EXPECT_LE(pushedSeconds - keyed.endSeconds, 1.2);
         }
     }

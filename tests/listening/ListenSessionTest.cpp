@@ -146,10 +146,12 @@ TEST(ListenSessionTest, EndInTheMiddleOfAFrameWritesTheFrameInProgress)
     session.End();
 
     const QList<QByteArray> lines = ReadAll(session.Files().logPath).split('\n');
-    ASSERT_EQ(lines.size(), 3) << "the header, the frame's comment, and the last line end";
+    ASSERT_EQ(lines.size(), 4)
+        << "the header, the frame's comment, its partial frame line, and the last line end";
     // "HI HI 1ab 1cd 1ef …": the first three groups were heard well before the middle.
     const QByteArray firstGroups = QByteArray::fromStdString(keyed.line().substr(6, 11));
     EXPECT_TRUE(lines[1].contains("heard in part: " + firstGroups)) << lines[1].constData();
+    EXPECT_TRUE(lines[2].startsWith("HI HI " + firstGroups)) << lines[2].constData();
 }
 
 // Audio beyond full scale (a receiver turned up too far) is kept clipped: wrapped around, a
