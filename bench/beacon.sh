@@ -111,6 +111,39 @@ echo "== an hour of noise with four other stations keying HI HI and numbers"
 seed=$((seed + 1))
 "$bench" 0 8000 20 0 "$seed" others=4 seconds=3600 | tail -n 1
 
+echo "== values of frames heard in part (each value kept only when sure on its own), $frames frames"
+echo "   a figure; beside it the ideal decision of each value at 1/10000, phase known or not"
+values_figure() { # title wpm snr options...
+    local title=$1 wpm=$2 snr=$3
+    shift 3
+    seed=$((seed + 1))
+    printf '%s, seed %s: ' "$title" "$seed"
+    "$bench" "$frames" 8000 "$wpm" "$snr" "$seed" "$@" 2>/dev/null | grep -E '^(spin|values)' |
+        tr '\n' ' '
+    echo
+}
+values_figure "-6 dB, fades of 10 dB every 8 s, sweep" 20 -6 fading sweep
+for ideal in "" noncoherent; do
+    "$build/bench/bench_ideal" 1000 20 -6 "$seed" fading $ideal | grep -E 'ideal|under 0.0001 '
+done
+for k in 1 2 3 4; do
+    values_figure "-8 dB, spin fades of 6-15 dB every 3-45 s (drawn)" 20 -8 spin
+done
+echo "== no wrong value: SNR sweep -16 ... 0 dB with fades of 10 dB every 8 s, $sweep_frames frames"
+heard_total=0
+wrong_total=0
+for snr in $(seq -16 0); do
+    seed=$((seed + 1))
+    line=$("$bench" "$per_step" 8000 20 "$snr" "$seed" fading 2>/dev/null | grep '^values')
+    heard_total=$((heard_total + $(echo "$line" | awk '{print $5}')))
+    wrong_total=$((wrong_total + $(echo "$line" | awk '{print $NF}')))
+    printf '%4s dB seed %s: %s\n' "$snr" "$seed" "$line"
+done
+echo "sweep with fades: $heard_total values heard, $wrong_total wrong"
+echo "== an hour of noise with four other stations: values claimed (all would be wrong)"
+seed=$((seed + 1))
+"$bench" 0 8000 20 0 "$seed" others=4 seconds=3600 2>/dev/null | grep '^values'
+
 echo "== speed and memory: an hour of 8 kHz mono 16-bit WAV (45 frames at 20 wpm, -10 dB)"
 seed=$((seed + 1))
 "$build/tests/support/beacon_synth" --frames 45 --wpm 20 --tone 800 --snr -10 --seed "$seed" \

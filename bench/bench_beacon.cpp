@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench_beacon: keys synthetic frames, decodes them in memory and counts the frames right,
 // the frame lines wrong, and the comment-only frames.
-// Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N] [spread=F]
+// Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N]
+// [clicks=PER-SECOND] [spread=F]
 //        [seconds=S] [noframes]
 
 #include "BeaconSynth.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[])
             options.sweep = true;
         } else if (a.rfind("others=", 0) == 0) {
             options.otherStations = std::atoi(a.c_str() + 7);
+        } else if (a.rfind("clicks=", 0) == 0) {
+            options.clicksPerSecond = std::atof(a.c_str() + 7);
         } else if (a.rfind("spread=", 0) == 0) {
             options.speedSpread = std::atof(a.c_str() + 7);
         } else if (a.rfind("tone=", 0) == 0) {

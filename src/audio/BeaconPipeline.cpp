@@ -18,7 +18,7 @@ constexpr double ToneHistorySeconds = 400;
 } // namespace
 
 BeaconPipeline::BeaconPipeline(double sampleRateHz)
-    : rateHz(sampleRateHz), dropouts(sampleRateHz),
+    : rateHz(sampleRateHz), clicks(sampleRateHz), dropouts(sampleRateHz),
       spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
       tracker(spectrum.firstBin(), spectrum.binHz(), TrackRowsEachSide),
       downconverter(sampleRateHz), decoder(downconverter.outputRateHz())
@@ -67,10 +67,14 @@ void BeaconPipeline::push(std::span<const float> monoSamples)
     }
 }
 
-void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> monoSamples)
+void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> heardSamples)
 {
-    samplesPushed += std::int64_t(monoSamples.size());
-    dropouts.push(monoSamples);
+    samplesPushed += std::int64_t(heardSamples.size());
+    // A blanked click is no dropout: the audio around it was heard.
+    dropouts.push(heardSamples);
+    blanked.assign(heardSamples.begin(), heardSamples.end());
+    clicks.process(blanked);
+    const std::span<const float> monoSamples(blanked);
     downconverter.push(monoSamples);
     // The spectra run about half a second ahead of the decisions: once the last group is due,
     // the next frame (perhaps at another tone) may already be in the rows.

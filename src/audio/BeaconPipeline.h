@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BeaconDecoder.h"
+#include "ClickBlanker.h"
 #include "Downconverter.h"
 #include "DropoutFinder.h"
 #include "FrameDecoder.h"
@@ -10,10 +11,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
-// The stages of the decoder, wired one after the other: spectra, the tone track, the
-// downconverter at the track's tone, and the frame grammar; beside them, the dropouts,
-// which the grammar weighs as no audio at all.
+// The stages of the decoder, wired one after the other: the click blanker, spectra, the
+// tone track, the downconverter at the track's tone, and the frame grammar; beside them,
+// the dropouts, which the grammar weighs as no audio at all.
 class BeaconPipeline {
 public:
     explicit BeaconPipeline(double sampleRateHz);
@@ -29,11 +31,13 @@ public:
     double secondsPushed() const { return double(samplesPushed) / rateHz; }
 
 private:
-    void pushUpToNextSpectrum(std::span<const float> monoSamples);
+    void pushUpToNextSpectrum(std::span<const float> heardSamples);
     double toneAtSeconds(double seconds) const;
 
     double rateHz;
     std::int64_t samplesPushed = 0;
+    ClickBlanker clicks;
+    std::vector<float> blanked; // the block being pushed, its clicks blanked
     DropoutFinder dropouts;
     TonePowers spectrum;
     ToneTracker tracker;

@@ -216,11 +216,12 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     auto rowShown = [&](const GroupDecision& d) {
         return d.margins[0] >= DigitMargin && d.present[0] && d.gapsQuiet;
     };
-    // The value's digits need the row to fit where it is keyed, not to be heard itself: a
-    // fade may take the row digit and leave the others. A row digit not heard at all (the
-    // shortest row, five dits, fits silence best) contradicts nothing.
+    // The value's digits need the row to fit where it is keyed better than any other row,
+    // not to be heard itself: a fade may take the row digit and leave the others. (A group
+    // placed a dahs' length off reads a wrong value with confidence, and its row then fits
+    // worse than another.)
     auto rowFits = [&](const GroupDecision& d) {
-        return d.gapsQuiet && (d.margins[0] > 0 || !d.present[0]);
+        return d.gapsQuiet && d.margins[0] > 0;
     };
     auto digitHeard = [&](const GroupDecision& d, int position) {
         return position == 0 ? rowKept(d)
@@ -326,7 +327,7 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
         const double from = starts[k] + d.shiftSamples;
         // A group whose row the audio did not show may have any length its row allows.
         const std::vector<int> lengths =
-            groupPlaced || (d.gapsQuiet && (d.margins[0] > 0 || !d.present[0]))
+            groupPlaced || (d.gapsQuiet && d.margins[0] > 0)
                 ? (d.lengthMargin >= DigitMargin ? std::vector<int>{d.units} : d.plausibleUnits)
                 : GroupUnitsOfRow(RowOf(group));
         for (const int units : lengths) {

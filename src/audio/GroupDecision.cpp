@@ -330,7 +330,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     decision.plausibleUnits.push_back(lengthOf(chosen) + 2 * LetterGapUnits);
     for (int v = 0; v < 1000; ++v) {
         const int units = lengthOf(v) + 2 * LetterGapUnits;
-        if (allowed(v) && best[std::size_t(v)] >= decision.score - question.marginNats &&
+        if (allowed(v) && best[std::size_t(v)] >= best[std::size_t(chosen)] - question.marginNats &&
             std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
                 decision.plausibleUnits.end()) {
             decision.plausibleUnits.push_back(units);

@@ -50,7 +50,8 @@ std::string SynthFrame::line() const
 }
 
 BeaconSynth::BeaconSynth(const BeaconSynthOptions& options)
-    : opts(options), noiseRandom(options.seed ^ 0x9e3779b97f4a7c15ULL)
+    : opts(options), noiseRandom(options.seed ^ 0x9e3779b97f4a7c15ULL),
+      clickRandom(options.seed ^ 0x2545f4914f6cdd1dULL)
 {
     std::mt19937_64 random(opts.seed);
     double endSeconds = opts.durationSeconds;
@@ -197,6 +198,22 @@ std::size_t BeaconSynth::render(std::span<float> out)
     for (std::size_t i = 0; i < count; ++i) {
         const double t = double(rendered + std::int64_t(i)) * dt;
         double sample = sigma > 0 ? sigma * gauss(noiseRandom) : 0.0;
+        if (opts.clicksPerSecond > 0) {
+            if (t >= nextClickSeconds) {
+                if (nextClickSeconds > 0) {
+                    clickStartSeconds = t;
+                    const double overNoiseDb = Uniform(clickRandom, 20, 30);
+                    clickAmplitude =
+                        (sigma > 0 ? sigma : opts.amplitude) * std::pow(10.0, overNoiseDb / 20);
+                }
+                nextClickSeconds =
+                    t + std::exponential_distribution<double>(opts.clicksPerSecond)(clickRandom);
+            }
+            if (clickStartSeconds >= 0 && t - clickStartSeconds < 0.005) {
+                sample += clickAmplitude * std::exp(-(t - clickStartSeconds) / 0.001) *
+                          Uniform(clickRandom, -1, 1);
+            }
+        }
         for (Station& station : stations) {
             const double toneHz = station.beacon ? beaconToneHz(station, t) : station.toneHz;
             station.phase += 2 * std::numbers::pi * toneHz * dt;

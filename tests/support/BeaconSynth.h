@@ -29,6 +29,10 @@ struct BeaconSynthOptions {
     double spinFadeDepthDb = 0;
     double spinFadePeriodSeconds = 10;
     double flutterHz = 3;
+    // Clicks (static, a relay): so many a second at random times, each a burst of noise
+    // decaying in a millisecond (a receiver's filters ring that long), its peak 20-30 dB over the
+    // noise's deviation.
+    double clicksPerSecond = 0;
     bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
     int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
     double durationSeconds = 0;        // at least this long (noise after the frames)
@@ -92,5 +96,9 @@ private:
     double sweepCentreSeconds = 0;
     double sweepBaseHz = 0;
     std::mt19937_64 noiseRandom;
+    std::mt19937_64 clickRandom;
+    double nextClickSeconds = 0;
+    double clickStartSeconds = -1;
+    double clickAmplitude = 0;
     std::normal_distribution<double> gauss;
 };
