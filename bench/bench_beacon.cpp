@@ -2,7 +2,7 @@
 // bench_beacon: keys synthetic frames, decodes them in memory and counts the frames right,
 // the frame lines wrong, and the comment-only frames.
 // Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N]
-// [clicks=PER-SECOND] [spread=F]
+// [clicks=PER-SECOND] [carrier=DB@HZ] [spread=F]
 //        [seconds=S] [noframes]
 
 #include "BeaconSynth.h"
@@ -54,6 +54,11 @@ int main(int argc, char* argv[])
             options.sweep = true;
         } else if (a.rfind("others=", 0) == 0) {
             options.otherStations = std::atoi(a.c_str() + 7);
+        } else if (a.rfind("carrier=", 0) == 0) {
+            // carrier=DB@HZ: a steady carrier DB over the beacon, HZ from its tone.
+            options.carrierDb = std::atof(a.c_str() + 8);
+            const auto at = a.find('@');
+            options.carrierOffsetHz = at == std::string::npos ? 100 : std::atof(a.c_str() + at + 1);
         } else if (a.rfind("clicks=", 0) == 0) {
             options.clicksPerSecond = std::atof(a.c_str() + 7);
         } else if (a.rfind("spread=", 0) == 0) {

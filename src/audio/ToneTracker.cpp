@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,15 @@ constexpr double FollowHz = 30;
 // goes to whatever peak stands highest: a track gone astray for a moment loses the digits
 // keyed then. Measured at -13 dB, 10 wpm: 2 points more frames at one tone.
 constexpr int HoldRows = 8;
+// Rows over which a bin is watched for steady power (five seconds): the beacon has word
+// gaps and pauses between frames in any such stretch, a carrier none.
+constexpr std::size_t SteadyRows = 40;
+// A bin whose quietest row keeps this share of its mean power is steady.
+constexpr float SteadyShare = 0.4f;
+// Steady power this many times the median bin's is a carrier, whose bins (and two on each
+// side, where its window's leakage lies) take no part in the search.
+constexpr float CarrierRatio = 4.0f;
+constexpr std::size_t CarrierReachBins = 2;
 
 } // namespace
 
@@ -32,6 +42,11 @@ ToneTracker::ToneTracker(int firstBin, double binHz, int rowsEachSide)
 void ToneTracker::pushRow(std::span<const float> powers, double centreSample)
 {
     rows.emplace_back(powers.begin(), powers.end());
+    longRows.emplace_back(powers.begin(), powers.end());
+    if (longRows.size() > SteadyRows) {
+        longRows.pop_front();
+    }
+    findSteadyBins();
     centres.push_back(centreSample);
     while (rows.size() > decided + std::size_t(side)) {
         decide(decided);
@@ -41,6 +56,34 @@ void ToneTracker::pushRow(std::span<const float> powers, double centreSample)
         rows.pop_front();
         centres.pop_front();
         --decided;
+    }
+}
+
+void ToneTracker::findSteadyBins()
+{
+    const std::size_t bins = longRows.back().size();
+    steady.assign(bins, false);
+    if (longRows.size() < SteadyRows) {
+        return;
+    }
+    std::vector<float> mean(bins, 0.0f);
+    std::vector<float> lowest(bins, std::numeric_limits<float>::max());
+    for (const std::vector<float>& row : longRows) {
+        for (std::size_t b = 0; b < bins; ++b) {
+            mean[b] += row[b] / float(longRows.size());
+            lowest[b] = std::min(lowest[b], row[b]);
+        }
+    }
+    std::vector<float> sorted = mean;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(bins / 2), sorted.end());
+    const float median = sorted[bins / 2];
+    for (std::size_t b = 0; b < bins; ++b) {
+        if (mean[b] > CarrierRatio * median && lowest[b] > SteadyShare * mean[b]) {
+            for (std::size_t k = b > CarrierReachBins ? b - CarrierReachBins : 0;
+                 k <= std::min(bins - 1, b + CarrierReachBins); ++k) {
+                steady[k] = true;
+            }
+        }
     }
 }
 
@@ -81,7 +124,9 @@ void ToneTracker::decide(std::size_t index)
         const std::size_t to = std::size_t(std::clamp(highIndex, 0.0, double(bins - 2)));
         std::size_t best = from;
         for (std::size_t b = from; b <= to; ++b) {
-            if (pair[b] > pair[best]) {
+            const bool keyed = steady.empty() || !(steady[b] || steady[b + 1]);
+            if (keyed && (pair[b] > pair[best] ||
+                          !(steady.empty() || !(steady[best] || steady[best + 1])))) {
                 best = b;
             }
         }

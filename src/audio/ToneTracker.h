@@ -40,6 +40,11 @@ private:
     std::deque<double> centres;
     std::size_t decided = 0; // rows decided among those kept
     std::vector<float> sum;
+    // Each bin's power, the lowest and the sum, over the last seconds of rows: a bin that is
+    // never quiet holds a carrier, hum or a birdie, not keying.
+    std::deque<std::vector<float>> longRows;
+    std::vector<bool> steady;
+    void findSteadyBins();
     std::optional<double> pinnedHz;
     double lastHz = 0;
     bool lastPresent = false;

@@ -122,7 +122,8 @@ TEST(ToneTracker, HoldsTheFrameToneThroughAShortAbsence)
         for (int row = 0; row < 100; ++row) {
             std::vector<float> powers(Bins, 1.0f);
             const bool gap = row >= 60 && row < 72;
-            powers[100] = gap ? 1.0f : 20.0f;
+            // Keyed: every fifth row falls in a gap between letters.
+            powers[100] = gap || row % 5 == 4 ? 1.0f : 20.0f;
             powers[300] = gap ? 7.0f : 1.0f;
             tracker.pushRow(powers, row);
         }
@@ -139,3 +140,39 @@ TEST(ToneTracker, HoldsTheFrameToneThroughAShortAbsence)
 }
 
 } // namespace
+
+// A carrier, hum or a birdie beside the beacon is never quiet: however strong, it is no
+// keying, and the track stays on the beacon (once five seconds show it steady).
+TEST(ToneTracker, FollowsTheKeyingBesideASteadyCarrier)
+{
+    const struct Case {
+        double carrierDb;
+        double offsetHz;
+    } cases[] = {{0, -150}, {10, 50}, {10, 300}, {20, -400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a carrier " << c.carrierDb << " dB over the beacon, "
+                                        << c.offsetHz << " Hz from it");
+        BeaconSynthOptions options;
+        options.toneHz = 1000;
+        options.snrDb2500 = 0;
+        options.frames = 1;
+        options.wordsPerMinute = 20;
+        options.carrierDb = c.carrierDb;
+        options.carrierOffsetHz = c.offsetHz;
+        options.leadSeconds = 6;
+        options.seed = 5;
+        BeaconSynth synth(options);
+        const auto points = Track(synth.renderAll(), options.rateHz);
+        const double from = synth.frames()[0].startSeconds * options.rateHz;
+        const double to = synth.frames()[0].endSeconds * options.rateHz;
+        int onBeacon = 0;
+        int inFrame = 0;
+        for (const auto& point : points) {
+            if (point.centreSample > from && point.centreSample < to) {
+                ++inFrame;
+                onBeacon += std::abs(point.toneHz - 1000) < 5 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(onBeacon, inFrame * 95 / 100) << onBeacon << " of " << inFrame;
+    }
+}

@@ -198,6 +198,10 @@ std::size_t BeaconSynth::render(std::span<float> out)
     for (std::size_t i = 0; i < count; ++i) {
         const double t = double(rendered + std::int64_t(i)) * dt;
         double sample = sigma > 0 ? sigma * gauss(noiseRandom) : 0.0;
+        if (opts.carrierDb && opts.toneHz) {
+            sample += opts.amplitude * std::pow(10.0, *opts.carrierDb / 20) *
+                      std::sin(2 * std::numbers::pi * (*opts.toneHz + opts.carrierOffsetHz) * t);
+        }
         if (opts.clicksPerSecond > 0) {
             if (t >= nextClickSeconds) {
                 if (nextClickSeconds > 0) {

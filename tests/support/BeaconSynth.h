@@ -33,6 +33,10 @@ struct BeaconSynthOptions {
     // decaying in a millisecond (a receiver's filters ring that long), its peak 20-30 dB over the
     // noise's deviation.
     double clicksPerSecond = 0;
+    // A steady carrier this many dB over the beacon's unfaded tone, carrierOffsetHz from
+    // toneHz (which must be set); none when not set.
+    std::optional<double> carrierDb;
+    double carrierOffsetHz = 100;
     bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
     int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
     double durationSeconds = 0;        // at least this long (noise after the frames)
