@@ -27,10 +27,10 @@ namespace {
 enum ExitStatus { Success = 0, Failure = 1, BadUsage = 2 };
 
 constexpr char Usage[] =
-    "Usage: kelvory-csv [--join] [--] LOG\n"
-    "       kelvory-csv [--join] RECORDING\n"
-    "       kelvory-csv [--join] -\n"
-    "       kelvory-csv [--join] --follow LOG\n"
+    "Usage: kelvory-csv [--join] [--partial] [--] LOG\n"
+    "       kelvory-csv [--join] [--partial] RECORDING\n"
+    "       kelvory-csv [--join] [--partial] -\n"
+    "       kelvory-csv [--join] [--partial] --follow LOG\n"
     "       kelvory-csv --help | --version\n"
     "Prints the CSV table (';'-separated, CR LF line ends, Windows-1252) of every\n"
     "AO-7 telemetry frame found in LOG, or in standard input when LOG is '-'.\n"
@@ -52,6 +52,14 @@ constexpr char Usage[] =
     "               E HI HI 101 102 103 104 201 202 203 204 301 302 303 304 401 40\n"
     "               2 403 404 501 502 503 504 601 602 603 604 T HI HI 1\n"
     "             A row is printed as soon as the frame's last digit is read.\n"
+    "  --partial  also count partial frames: frame lines in which digits not heard\n"
+    "             are marked '?' (as Kelvory's beacon logs write them) or 'x', e.g.\n"
+    "               HI HI 132 124 183 1?7 2x1 ...\n"
+    "             A value is known when both digits of its field are; an unknown\n"
+    "             value is an empty field. A line with no value known is no frame.\n"
+    "             A RECORDING's log marks the digits its decoder did not hear: its\n"
+    "             partial frames are printed only with --partial (the window counts\n"
+    "             them when it opens a recording).\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "  --         end of options: the next argument is LOG even if it starts with '-'\n"
@@ -224,6 +232,7 @@ int main(int argc, char* argv[])
     int operands = 0;
     bool optionsEnded = false;
     bool join = false;
+    bool partial = false;
     bool follow = false;
     for (int i = 1; i < argc; ++i) {
         // The bytes the user gave: a file name need not be valid in any encoding.
@@ -239,6 +248,8 @@ int main(int argc, char* argv[])
             return printText("kelvory-csv " KELVORY_VERSION "\n", "version");
         } else if (argument == "--join") {
             join = true;
+        } else if (argument == "--partial") {
+            partial = true;
         } else if (argument == "--follow") {
             follow = true;
         } else {
@@ -271,6 +282,7 @@ int main(int argc, char* argv[])
     Module1 module;
     InitChannels(module);
     module.JoinSplitFrames = join;
+    module.PartialFrames = partial;
 
     const bool standardInput = operand == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(operand.constData(), O_RDONLY | O_CLOEXEC);

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
-# Sourced by the scripts that watch the real kelvory window listen to a synthetic pass
-# (bench/listen_hour.sh, tools/listen-picture.sh). The caller sets `set -euo pipefail`,
+# Sourced by the scripts that drive the real kelvory window on a virtual display, most of
+# them listening to a synthetic pass (bench/listen_hour.sh, tools/listen-picture.sh,
+# tools/partial-picture.sh). The caller sets `set -euo pipefail`,
 # keeps its own `pids` array (ended by live_cleanup) and chooses a scratch folder.
 
 # Ends what live_* started, the newest first.

@@ -4,9 +4,11 @@
 #include "decoding/Calibration.h"
 #include "decoding/LeadingNumber.h"
 #include "decoding/LineNormaliser.h"
+#include "decoding/PartialFrame.h"
 #include "decoding/RunningText.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,6 +51,18 @@ bool IsFrameLine(QStringView normalisedLine)
     return normalisedLine.size() == FrameLineLength && normalisedLine.startsWith(u"HIHI");
 }
 
+bool CountsAsFrame(const Module1& module, QStringView normalisedLine)
+{
+    if (!IsFrameLine(normalisedLine)) {
+        return false;
+    }
+    if (!module.PartialFrames) {
+        return true;
+    }
+    const std::optional<PartialFrameLine> partial = ReadPartialFrameLine(normalisedLine);
+    return !partial || !partial->unknown.all();
+}
+
 void BeginScan(Module1& module)
 {
     module.FrameCount = 0;
@@ -75,7 +89,7 @@ void ScanLine(Module1& module, QStringView raw)
 
 void ScanNormalisedLine(Module1& module)
 {
-    if (IsFrameLine(module.CurrentLine)) {
+    if (CountsAsFrame(module, module.CurrentLine)) {
         ++module.FrameCount;
         DecodeFrame(module);
     }
@@ -88,10 +102,22 @@ void EndScan(Module1& module)
 
 void DecodeFrame(Module1& module)
 {
-    const QStringView line = module.CurrentLine;
+    QStringView line = module.CurrentLine;
     FrameRecord& record = module.Frames(module.FrameCount);
+    record.Unknown.reset();
+    std::optional<PartialFrameLine> partial;
+    if (module.PartialFrames) {
+        partial = ReadPartialFrameLine(line);
+    }
+    if (partial) {
+        line = partial->heardLine;
+        record.Unknown = partial->unknown;
+    }
     buildFrameText(line, record.FrameText);
     for (int k = 0; k < ChannelCount; ++k) {
-        record.Values[k] = EngineeringValue(k, rawReading(rawField(line, k)));
+        // A value not heard is no number; what shows a frame leaves it out.
+        record.Values[k] = record.Unknown.test(std::size_t(k))
+                               ? std::numeric_limits<double>::quiet_NaN()
+                               : EngineeringValue(k, rawReading(rawField(line, k)));
     }
 }

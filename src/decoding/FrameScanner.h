@@ -34,8 +34,13 @@ void ScanNormalisedLine(Module1& module);
 // Ends the input: a frame still being read in running text is incomplete and dropped.
 void EndScan(Module1& module);
 
-// Decodes CurrentLine into record FrameCount: its spaced frame text and its 24 values.
+// Decodes CurrentLine into record FrameCount: its spaced frame text and its 24 values; with
+// PartialFrames, a partial frame's values not heard are marked unknown.
 void DecodeFrame(Module1& module);
 
 // The frame test on a normalised line: 76 characters beginning with "HIHI".
 bool IsFrameLine(QStringView normalisedLine);
+
+// Whether a normalised line is a frame that counts: a frame line, but with PartialFrames
+// not a partial frame whose 24 values are all unknown.
+bool CountsAsFrame(const Module1& module, QStringView normalisedLine);

@@ -22,7 +22,8 @@ const std::array<ChannelLimits, ChannelCount>& LimitTable()
 }
 
 std::array<LimitVerdict, ChannelCount>
-JudgeShownValues(const std::array<QString, ChannelCount>& shownTexts)
+JudgeShownValues(const std::array<QString, ChannelCount>& shownTexts,
+                 const std::bitset<ChannelCount>& unknown)
 {
     std::array<LimitVerdict, ChannelCount> verdicts{};
     for (int k = 0; k < ChannelCount; ++k) {
@@ -31,8 +32,14 @@ JudgeShownValues(const std::array<QString, ChannelCount>& shownTexts)
         verdicts[k] = (range.Low <= value && value <= range.High) ? LimitVerdict::InRange
                                                                   : LimitVerdict::OutOfRange;
     }
-    if (verdicts[CalibrationChannel] == LimitVerdict::OutOfRange) {
+    if (verdicts[CalibrationChannel] == LimitVerdict::OutOfRange &&
+        !unknown.test(CalibrationChannel)) {
         verdicts.fill(LimitVerdict::OutOfRange);
+    }
+    for (int k = 0; k < ChannelCount; ++k) {
+        if (unknown.test(std::size_t(k))) {
+            verdicts[k] = LimitVerdict::NotJudged;
+        }
     }
     return verdicts;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 // The state shared by every part of the program: the channel table, the decoded frames of
@@ -21,6 +22,8 @@ struct ChannelInfo {
 
 struct FrameRecord {
     std::array<double, ChannelCount> Values{};
+    // The values of a partial frame that were not heard: nothing shows a number for them.
+    std::bitset<ChannelCount> Unknown;
     QString FrameText; // the frame line in spaced display form, "HIHI 101 102 ..."
 };
 
@@ -71,4 +74,7 @@ struct Module1 {
     bool JoinSplitFrames = false;
     // Where that search stands between lines and between the pieces of a line.
     RunningTextState Running;
+    // Whether frame lines with digits not heard count as frames (see PartialFrame.h), with
+    // only the values heard.
+    bool PartialFrames = false;
 };

@@ -322,7 +322,7 @@ void FeedRunningAscii(Module1& module, QByteArrayView ascii)
 void EndRunningLine(Module1& module, QStringView normalisedLineStart)
 {
     RunningTextState& state = module.Running;
-    if (!state.lineCounted && IsFrameLine(normalisedLineStart)) {
+    if (!state.lineCounted && CountsAsFrame(module, normalisedLineStart)) {
         // The line is the frame: a search begun inside it ends with it.
         state.digits = -1;
         state.hiHiMatched = 0;

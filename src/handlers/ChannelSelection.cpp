@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 
+#include <optional>
 #include <vector>
 
 void SelectChannel(Form1& form, int channel)
@@ -28,10 +29,13 @@ void PlotChannel(Form1& form, int channel)
     if (frameCount <= 0) {
         return;
     }
-    std::vector<double> values;
+    std::vector<std::optional<double>> values;
     values.reserve(static_cast<size_t>(frameCount));
     for (int i = 1; i <= frameCount; ++i) {
-        values.push_back(form.module.Frames(i).Values[channel]);
+        const FrameRecord& frame = form.module.Frames(i);
+        values.push_back(frame.Unknown.test(std::size_t(channel))
+                             ? std::nullopt
+                             : std::optional(frame.Values[channel]));
     }
     form.MSChart1->Plot(values);
 }

@@ -22,8 +22,10 @@ void ShowFrame(Form1& form, int n)
     const FrameRecord& record = form.module.Frames(n);
     form.Text6->setText(record.FrameText);
     form.Text6->home(false);
+    form.UnknownShown = record.Unknown;
     for (int k = 0; k < ChannelCount; ++k) {
-        form.Text1[k]->setText(ShownValueText(record.Values[k]));
+        form.Text1[k]->setText(
+            record.Unknown.test(std::size_t(k)) ? QString() : ShownValueText(record.Values[k]));
     }
     if (form.Check1->isChecked()) {
         CheckLimits(form);

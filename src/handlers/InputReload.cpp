@@ -6,6 +6,8 @@
 #include "windows/Form1.h"
 #include "windows/LogFollower.h"
 
+#include <QAction>
+
 void ReloadCurrentInput(Form1& form)
 {
     switch (form.module.Input) {
@@ -34,4 +36,20 @@ void OnMenuFileJoinToggled(Form1& form, bool join)
 {
     form.module.JoinSplitFrames = join;
     ReloadCurrentInput(form);
+}
+
+void OnMenuFilePartialToggled(Form1& form, bool partial)
+{
+    if (form.module.PartialFrames == partial) {
+        return;
+    }
+    form.module.PartialFrames = partial;
+    ReloadCurrentInput(form);
+}
+
+void CountPartialFramesOfOwnLog(Form1& form)
+{
+    // Set first, so that the item's handler finds nothing to reload.
+    form.module.PartialFrames = true;
+    form.MenuFilePartial->setChecked(true);
 }

@@ -15,3 +15,10 @@ void ReloadCurrentInput(Form1& form);
 
 // "Join Split Frames" ticked or unticked: the frames of the current input change at once.
 void OnMenuFileJoinToggled(Form1& form, bool join);
+
+// "Partial Frames" ticked or unticked: the same, unless the frames already count that way.
+void OnMenuFilePartialToggled(Form1& form, bool partial);
+
+// Ticks "Partial Frames" for a log of Kelvory's own, whose "?" digits are those its decoder
+// did not hear; takes effect with the next load, which the caller starts.
+void CountPartialFramesOfOwnLog(Form1& form);

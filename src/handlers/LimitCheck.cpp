@@ -8,6 +8,23 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace {
+
+QColor VerdictColour(LimitVerdict verdict)
+{
+    switch (verdict) {
+    case LimitVerdict::InRange:
+        return ColorInRange;
+    case LimitVerdict::OutOfRange:
+        return ColorOutOfRange;
+    case LimitVerdict::NotJudged:
+        break;
+    }
+    return WindowBackgroundColour(); // as with the check off
+}
+
+} // namespace
+
 void CheckLimits(Form1& form)
 {
     if (!form.Check1->isChecked()) {
@@ -21,10 +38,9 @@ void CheckLimits(Form1& form)
     for (int k = 0; k < ChannelCount; ++k) {
         shown[k] = form.Text1[k]->text();
     }
-    const auto verdicts = JudgeShownValues(shown);
+    const auto verdicts = JudgeShownValues(shown, form.UnknownShown);
     for (int k = 0; k < ChannelCount; ++k) {
-        SetBoxColour(form.Text1[k],
-                     verdicts[k] == LimitVerdict::InRange ? ColorInRange : ColorOutOfRange);
+        SetBoxColour(form.Text1[k], VerdictColour(verdicts[k]));
     }
 }
 

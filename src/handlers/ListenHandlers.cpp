@@ -130,6 +130,7 @@ void LoadListenLog(Form1& form, const QString& logPath)
 {
     form.MenuFileFollow->setChecked(true);
     form.LoadGuard.Run(u"open"_qs, [&form, logPath] {
+        CountPartialFramesOfOwnLog(form);
         Module1& module = form.module;
         module.InputPath = logPath;
         InitChannels(module);

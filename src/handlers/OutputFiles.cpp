@@ -91,7 +91,9 @@ void WriteReport(Form1& form)
 {
     std::array<ReportChannelLine, ChannelCount> lines;
     for (int k = 0; k < ChannelCount; ++k) {
-        lines[k] = {ChannelNames()[k], form.Text1[k]->text(), form.Label2[k]->text()};
+        const QString shown =
+            form.UnknownShown.test(std::size_t(k)) ? u"?"_qs : form.Text1[k]->text();
+        lines[k] = {ChannelNames()[k], shown, form.Label2[k]->text()};
     }
     saveOutput(form, tr("report"), form.module.ReportPath, OutputKind::Report,
                [&] { return ReportBytes(form.InputBoxText(), lines); });

@@ -121,6 +121,7 @@ void OpenRecording(Form1& form, const QString& recordingPath)
     }
     form.module.InputPath = log;
     form.Text7->setText(shownPath(log));
+    CountPartialFramesOfOwnLog(form);
     LoadChosenLog(form, log);
     ShowRecordingInListenWindow(form, recording);
 }

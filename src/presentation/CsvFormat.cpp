@@ -26,14 +26,18 @@ void AppendCsvRow(QByteArray& out, const FrameRecord& frame)
     // The row is built here and appended whole.
     char row[ChannelCount * (FixedPointCache::MaxCachedLength + 1) + 2];
     int length = 0;
-    for (const double value : frame.Values) {
-        const int written = texts.write(row + length, value);
-        if (written == 0) {
-            out.append(row, length);
-            length = 0;
-            AppendFixedPoint(out, value, CsvDecimals);
+    for (int k = 0; k < ChannelCount; ++k) {
+        // A value not heard leaves its field empty.
+        if (!frame.Unknown.test(std::size_t(k))) {
+            const double value = frame.Values[k];
+            const int written = texts.write(row + length, value);
+            if (written == 0) {
+                out.append(row, length);
+                length = 0;
+                AppendFixedPoint(out, value, CsvDecimals);
+            }
+            length += written;
         }
-        length += written;
         row[length++] = ';';
     }
     row[length++] = '\r';

@@ -160,6 +160,9 @@ void Form1::BuildMenus()
     MenuFileJoin = MnuFile->addAction(QStringLiteral("Join Split Frames"));
     MenuFileJoin->setObjectName(QStringLiteral("MenuFileJoin"));
     MenuFileJoin->setCheckable(true);
+    MenuFilePartial = MnuFile->addAction(QStringLiteral("Partial Frames"));
+    MenuFilePartial->setObjectName(QStringLiteral("MenuFilePartial"));
+    MenuFilePartial->setCheckable(true);
     MnuFile->addSeparator();
     MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
     MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -271,6 +274,10 @@ void Form1::ConnectInputs()
     connect(MenuFileJoin, &QAction::toggled, this, [this] {
         LoadGuard.Run(u"join"_qs,
                       [this] { OnMenuFileJoinToggled(*this, MenuFileJoin->isChecked()); });
+    });
+    connect(MenuFilePartial, &QAction::toggled, this, [this] {
+        LoadGuard.Run(u"partial"_qs,
+                      [this] { OnMenuFilePartialToggled(*this, MenuFilePartial->isChecked()); });
     });
     connect(MenuFileExit, &QAction::triggered, this, [] {
         QApplication::closeAllWindows();

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <array>
+#include <bitset>
 #include <functional>
 
 class QAction;
@@ -54,6 +55,10 @@ public:
     // The file-open dialog: returns the chosen path, or an empty text when cancelled.
     // Tests replace it to hand a path (or a cancel) to File, Open without a dialog.
     std::function<QString()> CommonDialog1;
+    // The channels whose value the frame on screen lacks: their boxes are empty, the limit
+    // check passes them over and the report writes "?" for them.
+    std::bitset<ChannelCount> UnknownShown;
+
     // The log loaded last, whose folder the file-open dialog starts in.
     QString LastLoadedLog;
     // The logs this run decoded from recordings, by canonical path. Decoding a recording
@@ -80,8 +85,9 @@ public:
     QMenu* MnuFile = nullptr;
     QAction* MenuFileOpen = nullptr;
     QAction* MenuFileListen = nullptr;
-    QAction* MenuFileFollow = nullptr; // "Follow Log", checkable
-    QAction* MenuFileJoin = nullptr;   // "Join Split Frames", checkable
+    QAction* MenuFileFollow = nullptr;  // "Follow Log", checkable
+    QAction* MenuFileJoin = nullptr;    // "Join Split Frames", checkable
+    QAction* MenuFilePartial = nullptr; // "Partial Frames", checkable
     QAction* MenuFileExit = nullptr;
     QAction* MnuInfo = nullptr;
 

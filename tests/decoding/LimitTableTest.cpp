@@ -66,6 +66,30 @@ TEST(LimitTable, ACalibrationReadingOutOfRangeMarksTheWholeFrame)
     }
 }
 
+TEST(LimitTable, UnknownValuesAreNotJudged)
+{
+    std::bitset<ChannelCount> unknown;
+    unknown.set(5).set(23);
+    auto texts = healthyTexts();
+    texts[5] = QString(); // an unknown value's box is empty
+    texts[23] = QString();
+    texts[8] = u"6.4"_qs;
+    const auto verdicts = JudgeShownValues(texts, unknown);
+    for (int k = 0; k < ChannelCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(verdicts[k], k == 5 || k == 23 ? LimitVerdict::NotJudged
+                               : k == 8          ? LimitVerdict::OutOfRange
+                                                 : LimitVerdict::InRange);
+    }
+    // A calibration heard out of its range marks every value heard.
+    unknown.reset(23);
+    texts[23] = u"0.4"_qs;
+    for (const LimitVerdict verdict : JudgeShownValues(texts, unknown)) {
+        EXPECT_NE(verdict, LimitVerdict::InRange);
+    }
+    EXPECT_EQ(JudgeShownValues(texts, unknown)[5], LimitVerdict::NotJudged);
+}
+
 // Every bound of every channel. Channel 0's top is the array's measuring range, 3000 mA:
 // with the calibration 29.5 mA a step, a healthy array reads well above 300.
 TEST(LimitTable, HoldsEveryLowAndHighBound)

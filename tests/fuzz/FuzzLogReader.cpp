@@ -70,11 +70,12 @@ QString DecodeWhole(QByteArrayView bytes)
 // The reader's frames, set against the plainest reading: the whole text cut at every line
 // end (CR LF, CR or LF) and each line scanned. Reading in chunks, cutting lines on bytes
 // and passing over lines that cannot matter must change nothing.
-void requireTheWholeRule(const Module1& read, const QString& text, bool join)
+void requireTheWholeRule(const Module1& read, const QString& text)
 {
     Module1 whole;
     InitChannels(whole);
-    whole.JoinSplitFrames = join;
+    whole.JoinSplitFrames = read.JoinSplitFrames;
+    whole.PartialFrames = read.PartialFrames;
     BeginScan(whole);
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -89,8 +90,14 @@ void requireTheWholeRule(const Module1& read, const QString& text, bool join)
     EndScan(whole);
     require(read.FrameCount == whole.FrameCount);
     for (int i = 1; i <= whole.FrameCount; ++i) {
-        require(read.Frames(i).FrameText == whole.Frames(i).FrameText);
-        require(read.Frames(i).Values == whole.Frames(i).Values);
+        const FrameRecord& frame = read.Frames(i);
+        require(frame.FrameText == whole.Frames(i).FrameText);
+        require(frame.Unknown == whole.Frames(i).Unknown);
+        // A value not heard holds no number to compare.
+        for (int k = 0; k < ChannelCount; ++k) {
+            require(frame.Unknown.test(std::size_t(k)) ||
+                    frame.Values[k] == whole.Frames(i).Values[k]);
+        }
     }
 }
 
@@ -104,14 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InitChannels(module);
     QString error;
     for (const bool join : {false, true}) {
-        for (const bool leaveLastLine : {false, true}) {
-            module.JoinSplitFrames = join;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            require(ScanLog(module, buffer, error, LogScanOptions{leaveLastLine}));
-            checkShapes(module, QStringView());
-            if (!leaveLastLine && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
-                requireTheWholeRule(module, DecodeWhole(bytes), join);
+        for (const bool partial : {false, true}) {
+            for (const bool leaveLastLine : {false, true}) {
+                module.JoinSplitFrames = join;
+                module.PartialFrames = partial;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                require(ScanLog(module, buffer, error, LogScanOptions{leaveLastLine}));
+                checkShapes(module, QStringView());
+                if (!leaveLastLine && !bytes.startsWith("\xFF\xFE") &&
+                    !bytes.startsWith("\xFE\xFF")) {
+                    requireTheWholeRule(module, DecodeWhole(bytes));
+                }
             }
         }
     }

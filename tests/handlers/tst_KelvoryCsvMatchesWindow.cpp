@@ -18,13 +18,16 @@ namespace {
 
 // What kelvory-csv prints for log; fails the test unless it exits with status 0. A follower
 // is stopped with SIGTERM once it has printed rows frames, or after a few seconds.
-QByteArray ExporterCsv(const QString& log, bool join, bool follow, int rows)
+QByteArray ExporterCsv(const QString& log, bool join, bool partial, bool follow, int rows)
 {
     QProcess exporter;
     exporter.setProgram(QStringLiteral(KELVORY_CSV_PROGRAM));
     QStringList arguments{log};
     if (follow) {
         arguments.prepend(u"--follow"_qs);
+    }
+    if (partial) {
+        arguments.prepend(u"--partial"_qs);
     }
     if (join) {
         arguments.prepend(u"--join"_qs);
@@ -86,6 +89,11 @@ void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes_data()
         << u"pass-17-frames.log"_qs << false << 17 << true;
     QTest::addRow("split frames, Windows-1252, joined")
         << u"pass-split-frames.log"_qs << true << 6 << false;
+    // Values not heard are empty fields in both.
+    QTest::addRow("partial frames") << u"pass-partial-frames.log"_qs << false << 5 << false;
+    QTest::addRow("partial frames, followed")
+        << u"pass-partial-frames.log"_qs << false << 5 << true;
+    QTest::addRow("partial frames, joined") << u"pass-partial-frames.log"_qs << true << 5 << false;
 }
 
 void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes()
@@ -105,11 +113,16 @@ void TestKelvoryCsvMatchesWindow::theSameLogGivesTheSameBytes()
         form.MenuFileJoin->trigger();
         QVERIFY(form.MenuFileJoin->isChecked());
     }
+    const bool partial = fixture.contains(u"partial");
+    if (partial) {
+        form.MenuFilePartial->trigger();
+        QVERIFY(form.MenuFilePartial->isChecked());
+    }
     QCOMPARE(form.module.FrameCount, frames);
     const QByteArray windowCsv = ContentOf(scratch.path() + u"/pass.csv"_qs);
     QCOMPARE(windowCsv.count("\r\n"), frames + 1);
 
-    QCOMPARE(ExporterCsv(log, join, follow, frames), windowCsv);
+    QCOMPARE(ExporterCsv(log, join, partial, follow, frames), windowCsv);
 }
 
 QTEST_MAIN(TestKelvoryCsvMatchesWindow)

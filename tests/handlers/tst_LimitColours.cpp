@@ -10,23 +10,6 @@ using namespace WindowTestKit;
 
 namespace {
 
-// The 24 boxes' colours as letters: g in range, r out of range, w white, y selected,
-// e the platform's entry colour.
-QString ColourLetters(const Form1& form)
-{
-    QString letters;
-    for (int k = 0; k < ChannelCount; ++k) {
-        const QColor colour = Colour(form, k);
-        letters += colour == ColorInRange          ? u'g'
-                   : colour == ColorOutOfRange     ? u'r'
-                   : colour == ColorWhite          ? u'w'
-                   : colour == ColorSelected       ? u'y'
-                   : colour == PlatformEntryColour ? u'e'
-                                                   : u'?';
-    }
-    return letters;
-}
-
 QString Letters(const char* pattern)
 {
     return QString::fromLatin1(pattern);

@@ -135,6 +135,9 @@ void TestRecordingLoading::opensARecordingThroughItsLog()
     QCOMPARE(form.Text6->text(), Shown(keyed[0]));
     QCOMPARE(ContentOf(InScratch(u"pass1.csv"_qs)).count("\r\n"), 3);
     QVERIFY(ContentOf(InScratch(u"pass1.info"_qs)).contains("Solar Array Cur"));
+    // The log is Kelvory's own, whose "?" digits are those its decoder did not hear.
+    QVERIFY(form.MenuFilePartial->isChecked());
+    QVERIFY(form.module.PartialFrames);
 
     // The log, not the recording, is the input from now on: Join Split Frames reads it again.
     QFile appended(log);

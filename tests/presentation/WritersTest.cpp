@@ -77,3 +77,18 @@ TEST(CsvFormat, WithoutFramesHoldsTheHeaderAlone)
     EXPECT_EQ(csv.count('\n'), 1);
     EXPECT_EQ(csv.count(';'), 24);
 }
+
+TEST(CsvFormat, AValueNotHeardIsAnEmptyField)
+{
+    Module1 module;
+    module.PartialFrames = true;
+    QString line = FrameLineWithReading(50);
+    line.replace(6, 3, u"1?5"_qs);               // channel 0
+    line.replace(line.size() - 3, 3, u"9x?"_qs); // channel 23
+    ScanLine(module, line);
+    ASSERT_EQ(module.FrameCount, 1);
+    const QByteArray row = CsvBytes(ChannelNames(), module.Frames, 1).split('\n').at(1);
+    EXPECT_TRUE(row.startsWith(";970.00;")) << row.constData();
+    EXPECT_TRUE(row.endsWith(";102.50;;\r")) << row.constData();
+    EXPECT_EQ(row.count(';'), 24);
+}

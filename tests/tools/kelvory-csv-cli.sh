@@ -142,6 +142,21 @@ check "/dev/stdin on a pipe" grep -q '^29.50;1930.00;' "$scratch/devstdin.csv"
 check "a file and the same bytes as a stream give the same table" \
     cmp -s "$scratch/file.csv" "$scratch/piped.csv"
 
+# Frames heard in part: with --partial, from a file, a stream or a FIFO alike, with an
+# empty field for each value not heard; without it, every frame line is a frame.
+partial=$fixtures/pass-partial-frames.log
+"$tool" --partial "$partial" >"$scratch/partial.csv"
+check "--partial counts the frames heard in part" test "$(rows "$scratch/partial.csv")" -eq 5
+check "--partial leaves the field of a value not heard empty" \
+    test "$(sed -n 3p "$scratch/partial.csv" | cut -d';' -f13-15)" = '14.40;;7.00'
+"$tool" --partial - <"$partial" >"$scratch/partial-piped.csv"
+check "--partial on standard input" cmp -s "$scratch/partial.csv" "$scratch/partial-piped.csv"
+cat "$partial" >"$scratch/fifo" &
+"$tool" --join --partial "$scratch/fifo" >"$scratch/partial-fifo.csv"
+check "--join --partial on a FIFO" cmp -s "$scratch/partial.csv" "$scratch/partial-fifo.csv"
+"$tool" "$partial" >"$scratch/complete.csv"
+check "without --partial every frame line is a frame" test "$(rows "$scratch/complete.csv")" -eq 6
+
 # File names: one that starts with '-' after '--', one that is not valid UTF-8.
 cp "$fixtures/pass-17-frames.log" "$scratch/-dash.log"
 (cd "$scratch" && "$tool" -- -dash.log >dash.csv)

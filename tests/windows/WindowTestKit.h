@@ -126,6 +126,23 @@ inline QColor Colour(const Form1& form, int channel)
     return BoxColour(form.Text1[channel]);
 }
 
+// The 24 boxes' colours as letters: g in range, r out of range, w white, y selected,
+// e the platform's entry colour.
+inline QString ColourLetters(const Form1& form)
+{
+    QString letters;
+    for (int k = 0; k < ChannelCount; ++k) {
+        const QColor colour = Colour(form, k);
+        letters += colour == ColorInRange          ? u'g'
+                   : colour == ColorOutOfRange     ? u'r'
+                   : colour == ColorWhite          ? u'w'
+                   : colour == ColorSelected       ? u'y'
+                   : colour == PlatformEntryColour ? u'e'
+                                                   : u'?';
+    }
+    return letters;
+}
+
 // Clicks one part of a scroll bar (an arrow, or the track beside the thumb) as a user does.
 inline void ClickPart(QScrollBar* bar, QStyle::SubControl part)
 {

@@ -9,11 +9,14 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
+#include <QLineSeries>
 #include <QRadioButton>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace WindowTestKit;
@@ -84,6 +87,53 @@ QString FrameLabelFault(ChannelChart& chart, int frames)
     return QString();
 }
 
+// The chart as drawn, asked where it shows its line's colour (a line or a marker).
+class ChartPicture {
+public:
+    explicit ChartPicture(ChannelChart& chartView)
+        : view(chartView), image(chartView.viewport()->grab().toImage()),
+          scale(qobject_cast<QLineSeries*>(chartView.chart()->series().front())),
+          colour(scale->pen().color())
+    {
+    }
+
+    // Near the place of a point in axis units: within 2 px of it, or, for a whole column,
+    // anywhere up and down the plot area.
+    bool DrawsNear(QPointF point, bool wholeColumn = false) const
+    {
+        QChart* chart = view.chart();
+        const QPoint at = onView(chart->mapToPosition(point, scale));
+        const QRectF plotArea = chart->plotArea();
+        const int top = wholeColumn ? onView(plotArea.topLeft()).y() : at.y() - 2;
+        const int bottom = wholeColumn ? onView(plotArea.bottomLeft()).y() : at.y() + 2;
+        const int reach = wholeColumn ? 0 : 2;
+        const double ratio = image.devicePixelRatio();
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = at.x() - reach; x <= at.x() + reach; ++x) {
+                const QColor pixel = image.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                if (std::abs(pixel.red() - colour.red()) +
+                        std::abs(pixel.green() - colour.green()) +
+                        std::abs(pixel.blue() - colour.blue()) <=
+                    60) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QPoint onView(QPointF inChart) const
+    {
+        return view.mapFromScene(view.chart()->mapToScene(inChart));
+    }
+
+    ChannelChart& view;
+    QImage image;
+    QLineSeries* scale;
+    QColor colour;
+};
+
 } // namespace
 
 class TestChannelChart : public QObject {
@@ -98,6 +148,8 @@ private slots:
     void frameNumbersStayWhole();
     void axisStepIsTheFirstOfOneTwoFiveThatFits_data();
     void axisStepIsTheFirstOfOneTwoFiveThatFits();
+    void unknownValuesLeaveGaps_data();
+    void unknownValuesLeaveGaps();
 
 private:
     ScratchDirectory scratch;
@@ -185,7 +237,7 @@ void TestChannelChart::frameNumbersStayWhole()
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    std::vector<double> values;
+    std::vector<std::optional<double>> values;
     for (int i = 0; i < frames; ++i) {
         values.push_back(1000.0 * std::sin(i / 40.0));
     }
@@ -220,6 +272,58 @@ void TestChannelChart::axisStepIsTheFirstOfOneTwoFiveThatFits()
     QFETCH(int, step);
 
     QCOMPARE(FrameAxisStep(frames, axisWidthPx, labelWidthPx), step);
+}
+
+void TestChannelChart::unknownValuesLeaveGaps_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QList<int>>("unknown");
+
+    // With markers on each frame; frame 4, alone between gaps, is a marker without a line.
+    QTest::addRow("8 frames") << 8 << QList<int>{3, 5, 8};
+    // Without markers, except on frame 51, alone.
+    QTest::addRow("100 frames") << 100 << QList<int>{30, 50, 52, 70, 71, 72, 73, 74, 75, 76, 77};
+}
+
+void TestChannelChart::unknownValuesLeaveGaps()
+{
+    QFETCH(int, frames);
+    QFETCH(QList<int>, unknown);
+
+    std::vector<std::optional<double>> values;
+    for (int frame = 1; frame <= frames; ++frame) {
+        values.push_back(unknown.contains(frame) ? std::nullopt
+                                                 : std::optional(100 + 50 * std::sin(frame)));
+    }
+    // Plotted before the window is first laid out, so that the line must follow the plot
+    // area to where the layout puts it.
+    Form1 form;
+    form.MSChart1->Plot(values);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.MSChart1->RowCount(), frames);
+    const auto valueOf = [&](int frame) {
+        return *values[std::size_t(frame - 1)];
+    };
+    // The chart lays its axes out when events are next taken.
+    QTRY_VERIFY(ChartPicture(*form.MSChart1).DrawsNear({1, valueOf(1)}));
+
+    const ChartPicture picture(*form.MSChart1);
+    for (int frame = 1; frame <= frames; ++frame) {
+        const QString where = QString::number(frame);
+        const bool known = !unknown.contains(frame);
+        QCOMPARE(form.MSChart1->RowHasPoint(frame), known);
+        if (!known) {
+            QVERIFY2(!picture.DrawsNear({double(frame), 0}, true), qPrintable(where));
+            continue;
+        }
+        QCOMPARE(form.MSChart1->RowValue(frame), valueOf(frame));
+        QVERIFY2(picture.DrawsNear({double(frame), valueOf(frame)}), qPrintable(where));
+        if (frame < frames && !unknown.contains(frame + 1)) {
+            const QPointF halfway(frame + 0.5, (valueOf(frame) + valueOf(frame + 1)) / 2);
+            QVERIFY2(picture.DrawsNear(halfway), qPrintable(where + u" to the next"_qs));
+        }
+    }
 }
 
 QTEST_MAIN(TestChannelChart)

@@ -245,10 +245,13 @@ void TestListenWindow::listensIntoANewLogThatTheMainWindowFollows()
              log.absolutePath() + u'/' + log.completeBaseName() + u".flac"_qs);
     QCOMPARE(window->LogPath->text(), QDir::toNativeSeparators(logPath));
 
-    // The main window loaded the log and follows it.
+    // The main window loaded the log and follows it, counting the partial frames of
+    // Kelvory's own log.
     QCOMPARE(form.module.InputPath, logPath);
     QCOMPARE(form.Text7->text(), QDir::toNativeSeparators(logPath));
     QVERIFY(form.MenuFileFollow->isChecked());
+    QVERIFY(form.MenuFilePartial->isChecked());
+    QVERIFY(form.module.PartialFrames);
 
     // The header is written at once and shown among the log's lines.
     QTRY_VERIFY_WITH_TIMEOUT(ReadAll(logPath).startsWith("# Kelvory "), 3000);

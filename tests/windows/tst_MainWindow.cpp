@@ -138,9 +138,9 @@ void TestMainWindow::menusWithoutShortcuts()
     QCOMPARE(Texts(form.MnuFile->actions()),
              (QStringList{QStringLiteral("Open"), QStringLiteral("Listen"),
                           QStringLiteral("Follow Log"), QStringLiteral("Join Split Frames"),
-                          QString(), QStringLiteral("Exit")}));
-    QVERIFY(form.MnuFile->actions().at(4)->isSeparator());
-    for (const QAction* toggle : {form.MenuFileFollow, form.MenuFileJoin}) {
+                          QStringLiteral("Partial Frames"), QString(), QStringLiteral("Exit")}));
+    QVERIFY(form.MnuFile->actions().at(5)->isSeparator());
+    for (const QAction* toggle : {form.MenuFileFollow, form.MenuFileJoin, form.MenuFilePartial}) {
         QVERIFY(toggle->isCheckable());
         QVERIFY(!toggle->isChecked());
     }
