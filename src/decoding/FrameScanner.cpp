@@ -56,11 +56,14 @@ bool CountsAsFrame(const Module1& module, QStringView normalisedLine)
     if (!IsFrameLine(normalisedLine)) {
         return false;
     }
-    if (!module.PartialFrames) {
-        return true;
+    // "?" is Kelvory's own mark of a digit not heard: a line with one is a partial frame or
+    // nothing, never a frame read with a value nobody heard.
+    const std::optional<PartialFrameLine> partial =
+        module.PartialFrames ? ReadPartialFrameLine(normalisedLine) : std::nullopt;
+    if (!partial) {
+        return !HoldsUnheardMark(normalisedLine);
     }
-    const std::optional<PartialFrameLine> partial = ReadPartialFrameLine(normalisedLine);
-    return !partial || !partial->unknown.all();
+    return !partial->unknown.all();
 }
 
 void BeginScan(Module1& module)

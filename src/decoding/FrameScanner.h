@@ -41,6 +41,7 @@ void DecodeFrame(Module1& module);
 // The frame test on a normalised line: 76 characters beginning with "HIHI".
 bool IsFrameLine(QStringView normalisedLine);
 
-// Whether a normalised line is a frame that counts: a frame line, but with PartialFrames
-// not a partial frame whose 24 values are all unknown.
+// Whether a normalised line is a frame that counts: a frame line, but none whose groups hold a
+// "?" (see HoldsUnheardMark) unless, with PartialFrames, it is a partial frame with a value
+// known.
 bool CountsAsFrame(const Module1& module, QStringView normalisedLine);

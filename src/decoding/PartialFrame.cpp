@@ -54,3 +54,8 @@ std::optional<PartialFrameLine> ReadPartialFrameLine(QStringView frameLine)
     }
     return partial;
 }
+
+bool HoldsUnheardMark(QStringView frameLine)
+{
+    return frameLine.sliced(GroupsStart).contains(u'?');
+}

@@ -24,3 +24,7 @@ struct PartialFrameLine {
 // The partial frame a normalised frame line holds, or none when it is no partial frame: a
 // complete line, or one with any other character in its groups, reads as every frame line.
 std::optional<PartialFrameLine> ReadPartialFrameLine(QStringView frameLine);
+
+// Whether a normalised frame line's groups hold "?", the mark Kelvory's beacon log writes for
+// a digit not heard ("x" is a letter, and a line of letters has always been read as a frame).
+bool HoldsUnheardMark(QStringView frameLine);

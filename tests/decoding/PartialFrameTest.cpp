@@ -83,7 +83,9 @@ TEST(PartialFrame, ReadsTheDigitsHeardAndNothingElse)
         QString line;
         QString textWith; // the frame's text with the option; empty: no frame
         std::vector<int> unknown;
-        QString textWithout; // as every frame line reads without it
+        // As the line reads without the option; empty: no frame, for a "?" is Kelvory's own
+        // mark of a digit not heard, never a value.
+        QString textWithout;
     };
     QStringList oneHeard = everyGroup(u"???");
     oneHeard[23] = u"633"_qs;
@@ -97,12 +99,12 @@ TEST(PartialFrame, ReadsTheDigitsHeardAndNothingElse)
          lineOf(groupsWith({{3, u"11?"}})),
          textOf(groupsWith({{3, u"11?"}})),
          {3},
-         textOf(groupsWith({{3, u"11?"}}))},
+         QString()},
         {"a tens digit not heard",
          lineOf(groupsWith({{3, u"1?3"}})),
          textOf(groupsWith({{3, u"1?3"}})),
          {3},
-         textOf(groupsWith({{3, u"1?3"}}))},
+         QString()},
         {"x and X as copied by hand",
          lineOf(groupsWith({{0, u"1x0"}, {9, u"31X"}})),
          textOf(groupsWith({{0, u"1?0"}, {9, u"31?"}})),
@@ -112,25 +114,26 @@ TEST(PartialFrame, ReadsTheDigitsHeardAndNothingElse)
          lineOf(groupsWith({{0, u"1\u00F8?"}})).toLower(),
          textOf(groupsWith({{0, u"10?"}})),
          {0},
-         textOf(groupsWith({{0, u"10?"}}))},
+         QString()},
         {"row digits not heard are the rows'",
          lineOf(groupsWith({{4, u"?14"}, {23, u"x33"}})),
          textOf(groupsWith({})),
          {},
-         textOf(groupsWith({{4, u"?14"}, {23, u"X33"}}))},
-        {"one value heard", lineOf(oneHeard), textOf(oneHeardShown), allBut(23), textOf(oneHeard)},
-        {"no value heard", lineOf(everyGroup(u"???")), QString(), {}, textOf(everyGroup(u"???"))},
+         QString()},
+        {"one value heard", lineOf(oneHeard), textOf(oneHeardShown), allBut(23), QString()},
+        {"no value heard", lineOf(everyGroup(u"???")), QString(), {}, QString()},
         {"only row digits heard",
          lineOf(everyGroup(u"4xx")),
          QString(),
          {},
          textOf(everyGroup(u"4XX"))},
-        // A group with a letter is no copy of digits: the line reads as without the option.
-        {"a mark beside a letter",
-         lineOf(groupsWith({{3, u"1?A"}})),
-         textOf(groupsWith({{3, u"1?A"}})),
+        // A group with a letter is no copy of digits, and its "?" no value: no frame.
+        {"a mark beside a letter", lineOf(groupsWith({{3, u"1?A"}})), QString(), {}, QString()},
+        {"a letter beside an x",
+         lineOf(groupsWith({{3, u"1xA"}})),
+         textOf(groupsWith({{3, u"1XA"}})),
          {},
-         textOf(groupsWith({{3, u"1?A"}}))},
+         textOf(groupsWith({{3, u"1XA"}}))},
         {"every digit heard",
          lineOf(groupsWith({})),
          textOf(groupsWith({})),
@@ -140,10 +143,17 @@ TEST(PartialFrame, ReadsTheDigitsHeardAndNothingElse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Module1 without = scan(c.line, false);
-        ASSERT_EQ(without.FrameCount, 1);
-        const FrameRecord& today = without.Frames(1);
-        EXPECT_EQ(today.FrameText, c.textWithout);
-        EXPECT_TRUE(today.Unknown.none());
+        ASSERT_EQ(without.FrameCount, c.textWithout.isEmpty() ? 0 : 1);
+        if (!c.textWithout.isEmpty()) {
+            EXPECT_EQ(without.Frames(1).FrameText, c.textWithout);
+            EXPECT_TRUE(without.Frames(1).Unknown.none());
+        }
+        // The values heard are those of the same line with every digit heard.
+        QString whole = c.line;
+        whole.replace(u'?', u'0').replace(u'x', u'0').replace(u'X', u'0');
+        const Module1 complete = scan(whole, false);
+        ASSERT_EQ(complete.FrameCount, 1);
+        const FrameRecord& today = complete.Frames(1);
 
         const Module1 with = scan(c.line, true);
         ASSERT_EQ(with.FrameCount, c.textWith.isEmpty() ? 0 : 1);
@@ -153,7 +163,7 @@ TEST(PartialFrame, ReadsTheDigitsHeardAndNothingElse)
         const FrameRecord& heard = with.Frames(1);
         EXPECT_EQ(heard.FrameText, c.textWith);
         EXPECT_EQ(unknownOf(heard), c.unknown);
-        // A value heard reads as it does without the option.
+        // A value heard reads as the same digits in a complete line.
         for (int k = 0; k < ChannelCount; ++k) {
             if (!heard.Unknown.test(std::size_t(k))) {
                 EXPECT_EQ(heard.Values[k], today.Values[k]) << k;

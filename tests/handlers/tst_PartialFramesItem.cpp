@@ -80,8 +80,8 @@ void TestPartialFramesItem::tickingReloadsTheCurrentInput()
         QVERIFY(QFile::copy(Fixture, log));
         Open(form, log);
     }
-    // Without the option every frame line is a frame, as it always was.
-    QCOMPARE(form.module.FrameCount, 6);
+    // Without the option a line with "?" is no frame: the complete ones and the hand copy.
+    QCOMPARE(form.module.FrameCount, 3);
 
     form.MenuFilePartial->trigger();
     QCOMPARE(form.module.FrameCount, 5);
@@ -89,8 +89,8 @@ void TestPartialFramesItem::tickingReloadsTheCurrentInput()
     QCOMPARE(ContentOf(csv).count("\r\n"), 6);
 
     form.MenuFilePartial->trigger();
-    QCOMPARE(form.module.FrameCount, 6);
-    QCOMPARE(form.Text2->text(), u"#1 / 6"_qs);
+    QCOMPARE(form.module.FrameCount, 3);
+    QCOMPARE(form.Text2->text(), u"#1 / 3"_qs);
 }
 
 void TestPartialFramesItem::aFrameShowsWhatWasHeard_data()

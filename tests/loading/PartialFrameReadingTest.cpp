@@ -34,7 +34,8 @@ const QStringList partialFrameTexts{
     frameText("139 160 189 170 296 235 256 253 371 368 392 359",
               "457 448 462 453 550 520 558 564 666 623 610 650"),
 };
-constexpr int FrameLinesInFixture = 6;
+// Without the option a line with "?" is no frame: the two complete frames and the hand copy.
+constexpr int FrameLinesInFixture = 3;
 
 QStringList frameTexts(const Module1& module)
 {

@@ -143,7 +143,8 @@ check "a file and the same bytes as a stream give the same table" \
     cmp -s "$scratch/file.csv" "$scratch/piped.csv"
 
 # Frames heard in part: with --partial, from a file, a stream or a FIFO alike, with an
-# empty field for each value not heard; without it, every frame line is a frame.
+# empty field for each value not heard; without it, a line with "?" (Kelvory's mark of a
+# digit not heard) is no frame, and a hand copy with "x" reads as every frame line.
 partial=$fixtures/pass-partial-frames.log
 "$tool" --partial "$partial" >"$scratch/partial.csv"
 check "--partial counts the frames heard in part" test "$(rows "$scratch/partial.csv")" -eq 5
@@ -155,7 +156,8 @@ cat "$partial" >"$scratch/fifo" &
 "$tool" --join --partial "$scratch/fifo" >"$scratch/partial-fifo.csv"
 check "--join --partial on a FIFO" cmp -s "$scratch/partial.csv" "$scratch/partial-fifo.csv"
 "$tool" "$partial" >"$scratch/complete.csv"
-check "without --partial every frame line is a frame" test "$(rows "$scratch/complete.csv")" -eq 6
+check "without --partial: the complete frames and the hand copy" \
+    test "$(rows "$scratch/complete.csv")" -eq 3
 
 # File names: one that starts with '-' after '--', one that is not valid UTF-8.
 cp "$fixtures/pass-17-frames.log" "$scratch/-dash.log"

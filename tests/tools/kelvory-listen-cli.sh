@@ -59,7 +59,7 @@ wait "$writer" 2>/dev/null
 check "SIGTERM exits 0" test "$status" -eq 0
 check "SIGTERM ends it ($elapsed_ms ms)" test "$elapsed_ms" -lt 20000
 check "the frame in progress as its comment line" grep -q 'heard in part: 1' "$scratch/term.log"
-check "and no frame line" test "$(grep -c '^HI HI' "$scratch/term.log")" -eq 0
+check "and no complete frame line" test "$(grep '^HI HI' "$scratch/term.log" | grep -vc '?')" -eq 0
 
 printf 'HI HI 101 102\n' >"$scratch/text.log"
 "$tool" "$scratch/text.log" >"$scratch/out" 2>"$scratch/err"
