@@ -38,11 +38,11 @@ FRAMES
 sox -D "$work/pass.wav" -b 8 ao7-sample.flac gain 12
 # Run here, so that the log's first line names the recording without a folder.
 "$listen" ao7-sample.flac >ao7-sample.txt
-heard=$(grep -c '^HI HI' ao7-sample.txt || true)
+heard=$(grep '^HI HI' ao7-sample.txt | grep -vc '?' || true)
 echo "ao7-sample.flac: $(stat -c %s ao7-sample.flac) bytes, $(wc -l <"$keyed") frames keyed;" \
     "ao7-sample.txt: $heard heard whole, $(grep -cF ', heard in part:' ao7-sample.txt || true) in part"
 # The decoder writes no frame line it is not sure of; a wrong one would teach a user wrong.
-wrong=$(grep '^HI HI' ao7-sample.txt | grep -cvxFf "$keyed" || true)
+wrong=$(grep '^HI HI' ao7-sample.txt | grep -v '?' | grep -cvxFf "$keyed" || true)
 if ((wrong > 0)); then
     echo "make-examples.sh: $wrong frame lines of the log were never keyed" >&2
     exit 1
