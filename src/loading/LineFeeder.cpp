@@ -124,10 +124,14 @@ void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
     if (module.JoinSplitFrames && ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         lastLine = LastLine::Scanned;
+        // LineMayMatter is exact for ASCII: a frame line.
+        if (!LineMayMatter(line)) {
+            ScanRunningAsciiLine(module, line);
+            return;
+        }
         FeedRunningAscii(module, line);
         QStringView lineStart;
-        // LineMayMatter is exact for ASCII: a frame line.
-        if (module.Running.lineBeginsWithHiHi && LineMayMatter(line)) {
+        if (module.Running.lineBeginsWithHiHi) {
             decoded.truncate(0);
             AppendDecodedWindows1252(decoded, line);
             scratch.resize(decoded.size());
