@@ -294,6 +294,15 @@ qsizetype readDigits(RunningTextState& state, const char* bytes, qsizetype i, qs
     return i;
 }
 
+// The end of a line for the search: what it kept of the line's start is forgotten.
+void forgetLine(RunningTextState& state)
+{
+    state.lineCharacters = 0;
+    state.lineBeginsWithHiHi = false;
+    state.lineCounted = false;
+    state.fromLineStart = false;
+}
+
 // The search over a whole line of ASCII bytes that is no frame line, where whether a
 // frame began the line does not matter: most lines that the search cannot pass over. The
 // digits of a hand-copied group take a few instructions each, where the table's step
@@ -406,7 +415,7 @@ void FeedRunningAscii(Module1& module, QByteArrayView ascii)
 void ScanRunningAsciiLine(Module1& module, QByteArrayView line)
 {
     searchAsciiLine(module, line.data(), line.size());
-    EndRunningLine(module, {});
+    forgetLine(module.Running); // EndRunningLine, for a line that is no frame line
 }
 
 void EndRunningLine(Module1& module, QStringView normalisedLineStart)
@@ -420,8 +429,5 @@ void EndRunningLine(Module1& module, QStringView normalisedLineStart)
         ++module.FrameCount;
         DecodeFrame(module);
     }
-    state.lineCharacters = 0;
-    state.lineBeginsWithHiHi = false;
-    state.lineCounted = false;
-    state.fromLineStart = false;
+    forgetLine(state);
 }
