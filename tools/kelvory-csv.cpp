@@ -3,6 +3,7 @@
 // program writes it beside the log; or of a log that is still being written.
 
 #include "FollowLog.h"
+#include "HeldRows.h"
 
 #include "audio/DecodeRecording.h"
 #include "decoding/ChannelTable.h"
@@ -88,7 +89,8 @@ int printText(const char* text, const char* what)
 }
 
 // The CSV on standard output: the header, then a row for each frame as it is found. Keeps
-// no frames: each frame's record is written and then used for the next.
+// no frames: each frame's record becomes its row, written or held, and is then used for
+// the next.
 class CsvOutput {
 public:
     explicit CsvOutput(Module1& target, bool flushEachPart)
@@ -97,18 +99,49 @@ public:
         AppendCsvHeader(out, ChannelNames());
     }
 
-    // Writes the frames found since the last call.
+    // Writes the frames found since the last call, after any held.
     bool takeFrames()
     {
-        for (int j = 1; j <= module.FrameCount; ++j) {
-            AppendCsvRow(out, module.Frames(j));
+        if (holding) {
+            holding = false;
+            if (!held.writeTo(stdout)) {
+                failed = errno;
+                return false;
+            }
         }
-        module.FrameCount = 0;
-        constexpr qsizetype BufferBytes = qsizetype(1) << 20;
+        appendRows();
         if (eachPart || out.size() >= BufferBytes) {
             return write(eachPart);
         }
         return true;
+    }
+
+    // Keeps the rows of the frames found since the last call back until the next
+    // takeFrames writes them, or dropHeld forgets them; the rows that stand are written
+    // first. False when those cannot be written.
+    bool holdFrames()
+    {
+        if (!holding) {
+            holding = true;
+            if (!write(false)) {
+                return false;
+            }
+        }
+        appendRows();
+        // Should the file fail, the rows stay in memory.
+        if (out.size() >= BufferBytes && held.keep(out)) {
+            out.truncate(0);
+        }
+        return true;
+    }
+
+    void dropHeld()
+    {
+        if (holding) {
+            holding = false;
+            out.truncate(0);
+            held.forget();
+        }
     }
 
     bool write(bool flush)
@@ -129,9 +162,21 @@ public:
     int writeError() const { return failed; }
 
 private:
+    void appendRows()
+    {
+        for (int j = 1; j <= module.FrameCount; ++j) {
+            AppendCsvRow(out, module.Frames(j));
+        }
+        module.FrameCount = 0;
+    }
+
+    static constexpr qsizetype BufferBytes = qsizetype(1) << 20;
+
     Module1& module;
     bool eachPart;
     QByteArray out;
+    bool holding = false; // out and held hold rows of frames held
+    HeldRows held;
     int failed = 0;
 };
 
@@ -213,8 +258,17 @@ int readFile(int fd, const QByteArray& name, Module1& module, CsvOutput& csv)
         return Failure;
     }
     QString error;
-    if (!ScanLogInParts(
-            module, file, [&csv] { return csv.takeFrames(); }, error)) {
+    FrameOutlet outlet;
+    outlet.take = [&csv] {
+        return csv.takeFrames();
+    };
+    outlet.hold = [&csv] {
+        return csv.holdFrames();
+    };
+    outlet.dropHeld = [&csv] {
+        csv.dropHeld();
+    };
+    if (!ScanLogInParts(module, file, outlet, error)) {
         if (error.isEmpty()) {
             return cannotWrite(csv);
         }

@@ -251,6 +251,99 @@ template <typename Unit> void feed(Module1& module, const Unit* units, qsizetype
     state.digits = step < FirstDigitStep ? -1 : int(step - FirstDigitStep);
 }
 
+// What may stand as digit number index of a frame in running text (see fitsAt): the bytes
+// from first to first + span.
+struct DigitPlace {
+    char first;
+    unsigned char span;
+};
+
+constexpr auto makeDigitPlaces()
+{
+    std::array<DigitPlace, RunningFrameDigits> places{};
+    for (int index = 0; index < RunningFrameDigits; ++index) {
+        places[std::size_t(index)] =
+            fitsAt(index, u'0') ? DigitPlace{'0', 9} : DigitPlace{char('1' + index / 12), 0};
+    }
+    return places;
+}
+
+constexpr auto digitPlaces = makeDigitPlaces();
+
+// Reads the digits of a frame from bytes[i] on, digits of them read so far: blanks are
+// left out, and every other byte must fit its place. Stops at the first byte that does
+// not, at the frame's last digit (digits then RunningFrameDigits) or at the end of the
+// bytes, and returns where it stopped, past that last digit.
+qsizetype readDigits(RunningTextState& state, const char* bytes, qsizetype i, qsizetype size,
+                     int& digits)
+{
+    for (; i < size; ++i) {
+        const char c = bytes[i];
+        if (c == ' ') {
+            continue;
+        }
+        const DigitPlace place = digitPlaces[std::size_t(digits)];
+        if (static_cast<unsigned char>(c - place.first) > place.span) {
+            return i;
+        }
+        state.frameDigits[std::size_t(4 + digits)] = static_cast<char16_t>(c);
+        if (++digits == RunningFrameDigits) {
+            return i + 1;
+        }
+    }
+    return i;
+}
+
+// The end of a line for the search: what it kept of the line's start is forgotten.
+void forgetLine(RunningTextState& state)
+{
+    state.lineCharacters = 0;
+    state.lineBeginsWithHiHi = false;
+    state.lineCounted = false;
+    state.fromLineStart = false;
+}
+
+// The search over a whole line of ASCII bytes that is no frame line, where whether a
+// frame began the line does not matter: most lines that the search cannot pass over. The
+// digits of a hand-copied group take a few instructions each, where the table's step
+// waited for the load of the step before.
+void searchAsciiLine(Module1& module, const char* bytes, qsizetype size)
+{
+    RunningTextState& state = module.Running;
+    int matched = state.hiHiMatched;
+    int digits = state.digits;
+    qsizetype i = 0;
+    while (i < size) {
+        if (digits >= 0) {
+            i = readDigits(state, bytes, i, size, digits);
+            if (digits == RunningFrameDigits) {
+                countRunningFrame(module);
+                digits = -1;
+                matched = 0;
+                continue;
+            }
+            if (i == size) {
+                break;
+            }
+            digits = -1; // no frame here: the search goes on with this byte
+            matched = 4;
+        } else if (matched == 0) {
+            // Nothing is under way: only an "H" can start something.
+            i = nextH(bytes, i, size);
+            if (i == size) {
+                break;
+            }
+        }
+        const char16_t c = normalisedAscii(bytes[i++]);
+        if (c != u' ') {
+            matched = nextHiHiMatched(matched, c);
+            digits = matched == 4 ? 0 : -1;
+        }
+    }
+    state.hiHiMatched = digits >= 0 ? 4 : matched;
+    state.digits = digits;
+}
+
 // Whether a line of bytes holds an "H" (or "h") that may begin "HIHI": one followed by an
 // "I", a blank or a byte outside ASCII (which may begin a dotless "ı"), or one that ends
 // the line. No other character, in UTF-8 or Windows-1252, upper-cases to "H".
@@ -319,6 +412,12 @@ void FeedRunningAscii(Module1& module, QByteArrayView ascii)
     feed(module, ascii.data(), ascii.size());
 }
 
+void ScanRunningAsciiLine(Module1& module, QByteArrayView line)
+{
+    searchAsciiLine(module, line.data(), line.size());
+    forgetLine(module.Running); // EndRunningLine, for a line that is no frame line
+}
+
 void EndRunningLine(Module1& module, QStringView normalisedLineStart)
 {
     RunningTextState& state = module.Running;
@@ -330,8 +429,5 @@ void EndRunningLine(Module1& module, QStringView normalisedLineStart)
         ++module.FrameCount;
         DecodeFrame(module);
     }
-    state.lineCharacters = 0;
-    state.lineBeginsWithHiHi = false;
-    state.lineCounted = false;
-    state.fromLineStart = false;
+    forgetLine(state);
 }

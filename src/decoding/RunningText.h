@@ -40,6 +40,10 @@ void FeedRunningText(Module1& module, QStringView normalised);
 // The same for raw bytes that are all ASCII: upper-cased and stripped of blanks here.
 void FeedRunningAscii(Module1& module, QByteArrayView ascii);
 
+// FeedRunningAscii and EndRunningLine for a whole line of ASCII bytes, from its start, that
+// is no frame line; quicker, as whether a frame began the line then does not matter.
+void ScanRunningAsciiLine(Module1& module, QByteArrayView line);
+
 // Whether a whole line of bytes (ASCII, UTF-8 or Windows-1252), about to begin, would leave
 // the search as it is, decoded, fed and ended: no frame is being read, and no "H" of the
 // line is followed by an "I", a blank or a byte outside ASCII, nor ends it, so no "HIHI" can

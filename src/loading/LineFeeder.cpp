@@ -5,6 +5,7 @@
 #include "decoding/LineNormaliser.h"
 #include "decoding/RunningText.h"
 #include "loading/LineByteFilter.h"
+#include "loading/SlashedZeros.h"
 #include "loading/TextBytes.h"
 #include "loading/Windows1252.h"
 
@@ -17,34 +18,6 @@ namespace {
 bool isUtf16(ByteDecoding decoding)
 {
     return decoding == ByteDecoding::Utf16LittleEndian || decoding == ByteDecoding::Utf16BigEndian;
-}
-
-// Writes line into digits with each slashed zero ("Ø" or "ø", as the decoding reads them)
-// as the digit 0, which it normalises to; false when another character outside ASCII is
-// there. UTF-8 is read whole: a line of ASCII and slashed zeros is valid UTF-8 throughout.
-bool slashedZerosAsDigits(QByteArrayView line, ByteDecoding decoding, QByteArray& digits)
-{
-    const bool utf8 = decoding == ByteDecoding::Utf8 || decoding == ByteDecoding::EachLine;
-    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
-    const qsizetype size = line.size();
-    digits.resize(size);
-    char* out = digits.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char byte = in[i];
-        if (byte < 0x80) {
-            *out++ = static_cast<char>(byte);
-        } else if (utf8 && byte == 0xC3 && i + 1 < size &&
-                   (in[i + 1] == 0x98 || in[i + 1] == 0xB8)) {
-            *out++ = '0';
-            ++i;
-        } else if (!utf8 && (byte == 0xD8 || byte == 0xF8)) {
-            *out++ = '0';
-        } else {
-            return false;
-        }
-    }
-    digits.truncate(out - digits.constData());
-    return true;
 }
 
 } // namespace
@@ -142,19 +115,23 @@ void LineFeeder::scanLineBytes(QByteArrayView line, bool ascii)
         lastLine = LastLine::Scanned; // in running text CurrentLine keeps no line
         return;
     }
-    if (!ascii && !isUtf16(decoding) && slashedZerosAsDigits(line, decoding, digitsLine)) {
-        // A hand-copied line: it scans as the ASCII line with digits for its slashed zeros,
-        // which needs neither the UTF-8 decoder nor normalising one character at a time.
+    // UTF-8 is read whole: a line of ASCII and slashed zeros is valid UTF-8 throughout.
+    const bool readsUtf8 = decoding == ByteDecoding::Utf8 || decoding == ByteDecoding::EachLine;
+    if (!ascii && !isUtf16(decoding) && SlashedZerosAsDigits(line, readsUtf8, digitsLine)) {
         line = digitsLine;
         ascii = true;
     }
     if (module.JoinSplitFrames && ascii) {
         // Both encodings read ASCII alike, and the running text needs no decoded line.
         lastLine = LastLine::Scanned;
+        // LineMayMatter is exact for ASCII: a frame line.
+        if (!LineMayMatter(line)) {
+            ScanRunningAsciiLine(module, line);
+            return;
+        }
         FeedRunningAscii(module, line);
         QStringView lineStart;
-        // LineMayMatter is exact for ASCII: a frame line.
-        if (module.Running.lineBeginsWithHiHi && LineMayMatter(line)) {
+        if (module.Running.lineBeginsWithHiHi) {
             decoded.truncate(0);
             AppendDecodedWindows1252(decoded, line);
             scratch.resize(decoded.size());

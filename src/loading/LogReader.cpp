@@ -39,27 +39,29 @@ ByteDecoding DecodingOf(Encoding encoding)
 
 enum class PassResult { Done, NotUtf8, ReadFailed, Stopped };
 
-// Called after the lines of each chunk and at the end; false stops the pass.
-using PartHandler = std::function<bool()>;
-
-bool restIsUtf8(QIODevice& device, qint64 end, bool& valid, QString& error);
+bool restIsUtf8(QIODevice& device, QByteArrayView carried, bool& valid, QString& error);
 
 // How a pass knows the decoding of a log without a UTF-16 mark.
 enum class Decision {
     Known,    // given
     Guessed,  // UTF-8, and the pass gives up at the first byte that is not valid UTF-8
-    Deferred, // made at the first chunk that is not all ASCII (which both encodings read
-              // alike), from that chunk to the end of the log: a log of ASCII is read once
+    Deferred, // the log's ASCII start, which both encodings read alike, and from the first
+              // chunk that is not all ASCII on, Guessed with its frames held until the log
+              // proves to be UTF-8: a log of ASCII or UTF-8 is read once
 };
 
 // Scans the rest of device as decoding, deciding it as decision says.
-// Reads up to the device position end, or to the end of the device when end is negative.
-// Calls afterPart, when given, after the lines of each chunk and at the end.
+// Reads up to the device position end, or to the end of the device when end is negative
+// (which a Deferred pass needs).
+// Hands the frames of each chunk to outlet, when it has a take, after the chunk's lines and
+// at the end.
 PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, Decision decision,
-                    qint64 end, QString& error, const PartHandler& afterPart = {})
+                    qint64 end, QString& error, const FrameOutlet& outlet = {})
 {
-    const bool guessed = decision == Decision::Guessed;
-    bool deferred = decision == Decision::Deferred;
+    bool checking = decision == Decision::Guessed;
+    bool asciiSoFar = decision == Decision::Deferred;
+    bool holding = false;
+    int held = 0;
     LineFeeder feeder(module, decoding);
     QByteArray bytes(ChunkBytes + 4, Qt::Uninitialized);
     qsizetype carried = 0;
@@ -73,28 +75,19 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, D
         }
         const bool lastChunk = read == 0 || device.atEnd() || (end >= 0 && device.pos() >= end);
         const QByteArrayView chunk(bytes.constData(), carried + read);
+        const bool ascii = asciiSoFar && IsAscii(chunk);
+        if (asciiSoFar && !ascii) {
+            asciiSoFar = false;
+            checking = holding = true;
+        }
         qsizetype tail = 0;
-        if (guessed) {
-            // The guess holds while every chunk is valid UTF-8 up to a character that the
-            // chunk boundary cut, which goes on with the next chunk.
+        if (checking) {
+            // UTF-8 holds while every chunk is valid UTF-8 up to a character that the chunk
+            // boundary cut, which goes on with the next chunk.
             tail = lastChunk ? 0 : IncompleteUtf8Tail(chunk);
             if (!IsValidUtf8(chunk.first(chunk.size() - tail))) {
                 return PassResult::NotUtf8;
             }
-        }
-        const bool ascii = deferred && IsAscii(chunk);
-        if (deferred && !ascii) {
-            const qint64 after = device.pos();
-            bool valid = false;
-            if (!device.seek(after - read) || !restIsUtf8(device, end, valid, error) ||
-                !device.seek(after)) {
-                if (error.isEmpty()) {
-                    error = device.errorString();
-                }
-                return PassResult::ReadFailed;
-            }
-            feeder.setDecoding(WholeLogDecoding(Encoding::Utf8, valid));
-            deferred = false;
         }
         feeder.feed(chunk.first(chunk.size() - tail), ascii);
         std::memmove(bytes.data(), chunk.data() + chunk.size() - tail, std::size_t(tail));
@@ -108,7 +101,25 @@ PassResult scanPass(Module1& module, QIODevice& device, ByteDecoding decoding, D
         } else if (lastChunk) {
             feeder.finish();
         }
-        if (afterPart && !afterPart()) {
+        if (holding && !lastChunk && held + module.FrameCount > outlet.holdsAtMost) {
+            bool valid = false;
+            if (!restIsUtf8(device, QByteArrayView(bytes.constData(), carried), valid, error)) {
+                return PassResult::ReadFailed;
+            }
+            if (!valid) {
+                return PassResult::NotUtf8;
+            }
+            checking = false;
+            holding = false;
+        }
+        // At its end, a log read as Guessed has proved to be UTF-8.
+        holding = holding && !lastChunk;
+        if (holding) {
+            held += module.FrameCount;
+            if (!outlet.hold()) {
+                return PassResult::Stopped;
+            }
+        } else if (outlet.take && !outlet.take()) {
             return PassResult::Stopped;
         }
         if (lastChunk) {
@@ -196,17 +207,16 @@ bool scanSeekable(Module1& module, QIODevice& device, QString& error, const LogS
     return true;
 }
 
-// Whether the rest of device, up to the position end (or its end when end is negative),
-// is valid UTF-8; leaves the device where it was.
-bool restIsUtf8(QIODevice& device, qint64 end, bool& valid, QString& error)
+// Whether carried, bytes already read, and the rest of device after them are valid UTF-8;
+// leaves the device where it was.
+bool restIsUtf8(QIODevice& device, QByteArrayView carried, bool& valid, QString& error)
 {
     const qint64 start = device.pos();
     QByteArray bytes(ChunkBytes, Qt::Uninitialized);
     Utf8Check check;
+    check.feed(carried);
     for (;;) {
-        const qint64 wanted =
-            end < 0 ? ChunkBytes : std::min<qint64>(ChunkBytes, end - device.pos());
-        const qint64 read = wanted > 0 ? device.read(bytes.data(), wanted) : 0;
+        const qint64 read = device.read(bytes.data(), ChunkBytes);
         if (read < 0) {
             error = device.errorString();
             return false;
@@ -221,6 +231,18 @@ bool restIsUtf8(QIODevice& device, qint64 end, bool& valid, QString& error)
         return false;
     }
     return true;
+}
+
+// Drops the first of module's frames found, up to count of them, moving the rest to the
+// front; count keeps how many are still to drop.
+void dropFirstFrames(Module1& module, int& count)
+{
+    const int dropped = std::min(count, module.FrameCount);
+    for (int j = dropped + 1; j <= module.FrameCount; ++j) {
+        std::swap(module.Frames(j - dropped), module.Frames(j));
+    }
+    module.FrameCount -= dropped;
+    count -= dropped;
 }
 
 } // namespace
@@ -293,18 +315,39 @@ bool Utf8Check::feed(QByteArrayView bytes)
     return stillValid;
 }
 
-bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
-                    QString& error)
+bool ScanLogInParts(Module1& module, QIODevice& device, const FrameOutlet& outlet, QString& error)
 {
     const ByteOrderMark mark = DetectByteOrderMark(device.peek(3));
     device.skip(mark.length);
-    // Rows are handed on as they are found, so the encoding must be known before a line
-    // that is not ASCII is decoded.
     const bool utf16 = mark.encoding != Encoding::Utf8;
     BeginScan(module);
-    const PassResult result =
-        scanPass(module, device, DecodingOf(mark.encoding),
-                 utf16 ? Decision::Known : Decision::Deferred, -1, error, takeFrames);
+    int taken = 0;
+    FrameOutlet counting = outlet;
+    counting.take = [&] {
+        taken += module.FrameCount;
+        return outlet.take();
+    };
+    PassResult result = scanPass(module, device, DecodingOf(mark.encoding),
+                                 utf16 ? Decision::Known : Decision::Deferred, -1, error, counting);
+    if (result != PassResult::Done) {
+        outlet.dropHeld();
+    }
+    if (result == PassResult::NotUtf8) {
+        // Windows-1252 after all: read again from the start. The frames taken came from the
+        // log's ASCII start, which reads alike, so they come first again, and are left out.
+        if (!device.seek(mark.length)) {
+            error = device.errorString();
+            return false;
+        }
+        BeginScan(module);
+        FrameOutlet leavingOut = outlet;
+        leavingOut.take = [&] {
+            dropFirstFrames(module, taken);
+            return outlet.take();
+        };
+        result = scanPass(module, device, ByteDecoding::Windows1252, Decision::Known, -1, error,
+                          leavingOut);
+    }
     if (result == PassResult::Stopped) {
         error.clear();
     }

@@ -37,15 +37,33 @@ bool ScanLogFile(Module1& module, const QString& path, QString& error,
 bool ScanLog(Module1& module, QIODevice& device, QString& error,
              const LogScanOptions& options = {});
 
+// Where ScanLogInParts hands the frames it finds. Each call handles frames 1 to FrameCount
+// and sets FrameCount back to 0.
+struct FrameOutlet {
+    // Frames that stand, after any held before them; false stops the scan.
+    std::function<bool()> take;
+    // Frames that stand only if the log proves to be UTF-8: kept until the next take;
+    // false stops the scan.
+    std::function<bool()> hold;
+    // The log is not UTF-8 after all: the frames held are forgotten.
+    std::function<void()> dropHeld;
+    // Past this many frames held, the encoding is settled by a look from where the reading
+    // stands to the end of the log. That reads the rest of the log twice, which on a 500 MB
+    // log of short lines cost more than a third of the time of reading it; both benchmark
+    // logs have fewer frames, and kelvory-csv holds these as some 20 MB of rows in a file.
+    int holdsAtMost = 1 << 17;
+};
+
 // For a reader that keeps no table of frames: scans the log on device (which must be able
-// to seek) by the same rules as ScanLog, calling takeFrames after the lines of each part
-// of the log and at its end; takeFrames handles frames 1 to FrameCount and sets FrameCount
-// back to 0. The encoding is settled before the first byte that is not ASCII is decoded,
-// by a look from there to the end (ASCII reads alike in both encodings), so frames are
-// handed on only once and a log of ASCII is read only once. Returns false when the log cannot be read (the reason in error) or when
-// takeFrames returns false (error empty).
-bool ScanLogInParts(Module1& module, QIODevice& device, const std::function<bool()>& takeFrames,
-                    QString& error);
+// to seek) by the same rules as ScanLog, handing its frames to outlet after the lines of
+// each part of the log and at its end. ASCII reads alike in both encodings; from the first
+// byte that is not ASCII on, the log is read as UTF-8 and its frames are held until it
+// proves to be UTF-8 (at its end, or by a look from there to the end once outlet holds all
+// it can). One that proves not to be is read again as Windows-1252, leaving out the frames of
+// its ASCII start already taken. So each frame is taken once, in order, and a log of ASCII
+// or UTF-8 is read once. Returns false when the log cannot be read (the reason in error) or
+// when take returns false (error empty).
+bool ScanLogInParts(Module1& module, QIODevice& device, const FrameOutlet& outlet, QString& error);
 
 // The one decision on how a whole log's bytes become characters: the byte-order mark's
 // encoding; without a UTF-16 mark, UTF-8 when every byte after the mark is valid UTF-8, and

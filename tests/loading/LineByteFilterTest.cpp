@@ -221,3 +221,51 @@ TEST(LineByteFilter, BytesFedInPiecesFindWhatTheDecodedLinesFind)
         }
     }
 }
+
+TEST(LineByteFilter, RunningTextInBytesFindsWhatTheDecodedTextFinds)
+{
+    // Frames as a CW decoder program prints them and as an operator copies them: wrapped
+    // anywhere, in either case, with slashed zeros, misheard groups and noise between.
+    QRandomGenerator random(2525);
+    const QStringList noise = {u"E"_qs, u"T 5"_qs,           u"HI"_qs, u"hi hi"_qs, u"HIHI"_qs,
+                               u"H"_qs, u"\u00E9t\u00E9"_qs, u"  "_qs};
+    for (int round = 0; round < 400; ++round) {
+        const bool utf8 = round % 2 == 0;
+        QString text;
+        const int frames = int(random.bounded(6));
+        for (int n = 0; n < frames; ++n) {
+            QString frame = BeaconFrameFrom(int(random.bounded(100)));
+            if (random.bounded(4) == 0) {
+                // A misheard digit: a group off its row digit, or a digit that is none.
+                frame[int(6 + random.bounded(frame.size() - 6))] = random.bounded(2) ? u'7' : u'x';
+            }
+            if (random.bounded(3) == 0) {
+                frame = frame.toLower();
+            }
+            if (random.bounded(3) == 0) {
+                frame.replace(u'0', random.bounded(2) ? u'\u00D8' : u'\u00F8');
+            }
+            text += frame + u' ' + noise[int(random.bounded(noise.size()))] + u' ';
+        }
+        QByteArray bytes;
+        QList<qsizetype> boundaries;
+        const int width = int(1 + random.bounded(90));
+        for (qsizetype i = 0; i < text.size(); i += width) {
+            QString line = text.mid(i, width);
+            if (random.bounded(8) == 0) {
+                line = FrameLineWithReading(int(random.bounded(100))); // a frame line too
+            }
+            bytes += utf8 ? line.toUtf8() : line.toLatin1();
+            if (random.bounded(5) == 0) {
+                boundaries << bytes.size(); // a piece ends with the line
+            }
+            bytes += LineEnds[random.bounded(3)];
+        }
+        SCOPED_TRACE(bytes.toPercentEncoding().constData());
+        expectBytesScanLikeText(bytes, boundaries,
+                                utf8 ? ByteDecoding::Utf8 : ByteDecoding::Windows1252, true);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,4 +287,123 @@ TEST_F(LogFiles, ALastLineStillBeingWrittenCompletesFramesOfRunningText)
     QString error;
     ASSERT_TRUE(ScanLogFile(module, path, error, LogScanOptions{true}));
     EXPECT_EQ(module.FrameCount, 0);
+}
+
+namespace {
+
+// count frame lines, each with its own readings from first on, slashed zeros as "Ø" in
+// the given encoding when there is one.
+QByteArray frameLines(int first, int count, const char* slashedZero = nullptr)
+{
+    QByteArray bytes;
+    for (int n = first; n < first + count; ++n) {
+        std::array<int, 24> readings;
+        readings.fill(n % 100);
+        readings[0] = n / 100 % 100;
+        readings[1] = n / 10000 % 100;
+        QByteArray line = FrameLineWithReadings(readings).toLatin1();
+        if (slashedZero != nullptr) {
+            line.replace('0', slashedZero);
+        }
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+QStringList frameTexts(Module1& module)
+{
+    QStringList texts;
+    for (int j = 1; j <= module.FrameCount; ++j) {
+        texts << module.Frames(j).FrameText;
+    }
+    module.FrameCount = 0;
+    return texts;
+}
+
+QStringList framesOfWholeLog(QByteArray bytes, bool join)
+{
+    Module1 module;
+    module.JoinSplitFrames = join;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QString error;
+    EXPECT_TRUE(ScanLog(module, device, error)) << error.toStdString();
+    return frameTexts(module);
+}
+
+// The frames that ScanLogInParts hands on, through an outlet that holds and drops them as
+// kelvory-csv does, up to 10 of them.
+constexpr int HeldAtMost = 10;
+
+QStringList framesInParts(QByteArray bytes, bool join)
+{
+    Module1 module;
+    module.JoinSplitFrames = join;
+    QStringList taken;
+    QStringList held;
+    FrameOutlet outlet;
+    outlet.take = [&] {
+        taken += held + frameTexts(module);
+        held.clear();
+        return true;
+    };
+    outlet.hold = [&] {
+        held += frameTexts(module);
+        return true;
+    };
+    outlet.dropHeld = [&] {
+        held.clear();
+    };
+    outlet.holdsAtMost = HeldAtMost;
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QString error;
+    EXPECT_TRUE(ScanLogInParts(module, device, outlet, error)) << error.toStdString();
+    EXPECT_TRUE(held.isEmpty());
+    return taken;
+}
+
+} // namespace
+
+TEST(LogReader, ReadingInPartsHandsOnEachFrameOnceAsTheWholeLogReads)
+{
+    const char* utf8Zero = "\xC3\x98";
+    const char* cp1252Zero = "\xD8";
+    // A line longer than a read chunk between frames: the frames of the ASCII start are
+    // handed on before the first byte outside ASCII is read.
+    const QByteArray longLine = QByteArray(300 * 1000, 'x') + "\r\n";
+    const QByteArray asciiStart = frameLines(0, 20) + longLine + frameLines(20, 20);
+    // Lines of "€" between frames: the chunk boundary where the reading looks ahead cuts
+    // a character.
+    const QByteArray longUtf8Line = QByteArray("\xE2\x82\xAC").repeated(100 * 1000) + "\r\n";
+    QByteArray manyUtf8;
+    for (int part = 0; part < 3 * HeldAtMost; part += HeldAtMost) {
+        manyUtf8 += frameLines(part, HeldAtMost, utf8Zero) + longUtf8Line;
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"ASCII", asciiStart},
+        {"UTF-8 after the ASCII start", asciiStart + frameLines(40, 10, utf8Zero)},
+        {"Windows-1252 chunks after the first UTF-8 character",
+         asciiStart + frameLines(40, 10, utf8Zero) + longLine + frameLines(50, 10, cp1252Zero) +
+             frameLines(60, 10)},
+        {"Windows-1252 from the first byte outside ASCII",
+         asciiStart + frameLines(40, 10, cp1252Zero)},
+        {"a UTF-8 character cut short at the end",
+         asciiStart + frameLines(40, 10, utf8Zero) + "\xC3"},
+        {"more frames than are held, UTF-8 to the end", manyUtf8},
+        {"more frames than are held, then Windows-1252", manyUtf8 + frameLines(0, 1, cp1252Zero)},
+    };
+    for (const Case& c : cases) {
+        for (const bool join : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (join ? ", joined" : ""));
+            const QStringList whole = framesOfWholeLog(c.bytes, join);
+            EXPECT_FALSE(whole.isEmpty());
+            EXPECT_EQ(framesInParts(c.bytes, join).join(u'\n').toStdString(),
+                      whole.join(u'\n').toStdString());
+        }
+    }
 }

@@ -19,6 +19,7 @@ TEST(TextBytes, Utf8CheckAgreesWithQt)
                                    QByteArray(17, 'x'),
                                    QByteArray(130, 'y'),
                                    "\xC3\x98",
+                                   "\xC3\xB8\xC3\x98\xC3\xB8\xC2\x80",
                                    "\xC2",
                                    "\xC1\xBF",
                                    "\xDF\xBF",

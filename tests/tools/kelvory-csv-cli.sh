@@ -44,6 +44,22 @@ check "--join finds the frames in running text on standard input" \
 "$tool" "$scratch/running.log" >"$scratch/running.csv"
 check "without --join running text gives no frame" test "$(wc -l <"$scratch/running.csv")" -eq 1
 
+# A log read as UTF-8 from its first byte outside ASCII holds its rows until its end: more
+# rows than the program keeps in memory, written in order when the log proves to be UTF-8,
+# and left out when a Windows-1252 byte at the end makes all of it Windows-1252.
+slashed=${beacon//0/Ø}
+{
+    for _ in $(seq 20); do printf '%s\r\n' "$beacon"; done
+    for _ in $(seq 8000); do printf '%s\r\n' "$slashed"; done
+} >"$scratch/held.log"
+"$tool" "$scratch/held.log" >"$scratch/held.csv"
+"$tool" - <"$scratch/held.log" >"$scratch/held-stream.csv"
+check "held rows of a UTF-8 log are all written" test "$(wc -l <"$scratch/held.csv")" -eq 8021
+check "held rows are written in order" cmp -s "$scratch/held.csv" "$scratch/held-stream.csv"
+printf 'QRM \xD8\r\n' >>"$scratch/held.log"
+"$tool" "$scratch/held.log" >"$scratch/held.csv"
+check "held rows of a Windows-1252 log are left out" test "$(wc -l <"$scratch/held.csv")" -eq 21
+
 # UTF-16 on a stream, in both byte orders, written in two pieces cut inside a unit.
 for order in LE BE; do
     printf '%s\r\n' "$beacon" | iconv -f ASCII -t "UTF-16$order" >"$scratch/utf16.body"
