@@ -68,6 +68,15 @@ std::vector<int> GroupUnitsOfRow(int row)
     return lengths;
 }
 
+// The value's digits need the row to fit where it is keyed better than any other row, not
+// to be heard itself: a fade may take the row digit and leave the others. (A group placed a
+// dah's length off reads a wrong value with confidence, and its row then fits worse than
+// another.)
+bool RowFits(const GroupDecision& d)
+{
+    return d.gapsQuiet && d.margins[0] > 0;
+}
+
 } // namespace
 
 FrameDecoder::FrameDecoder(double sampleRateHz) : rateHz(sampleRateHz) {}
@@ -216,16 +225,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     auto rowShown = [&](const GroupDecision& d) {
         return d.margins[0] >= DigitMargin && d.present[0] && d.gapsQuiet;
     };
-    // The value's digits need the row to fit where it is keyed better than any other row,
-    // not to be heard itself: a fade may take the row digit and leave the others. (A group
-    // placed a dahs' length off reads a wrong value with confidence, and its row then fits
-    // worse than another.)
-    auto rowFits = [&](const GroupDecision& d) {
-        return d.gapsQuiet && d.margins[0] > 0;
-    };
     auto digitHeard = [&](const GroupDecision& d, int position) {
         return position == 0 ? rowKept(d)
-                             : rowFits(d) && d.margins[std::size_t(position)] >= DigitMargin &&
+                             : RowFits(d) && d.margins[std::size_t(position)] >= DigitMargin &&
                                    d.present[std::size_t(position)];
     };
     // The group is weighed at every place it may start: the best place wins, and it is sure
@@ -272,7 +274,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     snrSum += ditSnr;
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
-    const bool rowRight = rowFits(decision);
+    const bool rowRight = RowFits(decision);
     for (int position = 0; position < 3; ++position) {
         const bool sure =
             digitHeard(decision, position) && startSure && !decision.lost[std::size_t(position)];
@@ -327,7 +329,7 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
         const double from = starts[k] + d.shiftSamples;
         // A group whose row the audio did not show may have any length its row allows.
         const std::vector<int> lengths =
-            groupPlaced || (d.gapsQuiet && d.margins[0] > 0)
+            groupPlaced || RowFits(d)
                 ? (d.lengthMargin >= DigitMargin ? std::vector<int>{d.units} : d.plausibleUnits)
                 : GroupUnitsOfRow(RowOf(group));
         for (const int units : lengths) {

@@ -62,7 +62,6 @@ private:
     bool lastGroupAsked = false;         // the last group was asked once with its whole value heard
     std::int64_t syncSample = 0;
     int group = 0;
-    double groupStart = 0;
     double unitSamples = 0;
     double ditSnr = 1;
     double snrSum = 0;
