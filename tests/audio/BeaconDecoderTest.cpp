@@ -42,13 +42,15 @@ TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
         std::optional<double> snrDb;
         bool fading;
         bool sweep;
+        double maxPauseSeconds;
     } cases[] = {
-        {"30 wpm, low tone", 8000, 30, 300, {}, false, false},
-        {"30 wpm, high tone", 8000, 30, 2500, {}, false, false},
-        {"20 wpm at 48 kHz", 48000, 20, 1200, {}, false, false},
-        {"12 wpm at 11025 Hz", 11025, 12, 700, {}, false, false},
-        {"30 wpm, tone per frame at random", 8000, 30, {}, 10.0, false, false},
-        {"drift of 20 Hz/s", 8000, 30, {}, 10.0, false, true},
+        {"30 wpm, low tone", 8000, 30, 300, {}, false, false, 1},
+        {"30 wpm, high tone", 8000, 30, 2500, {}, false, false, 1},
+        {"20 wpm at 48 kHz", 48000, 20, 1200, {}, false, false, 1},
+        {"12 wpm at 11025 Hz", 11025, 12, 700, {}, false, false, 1},
+        {"30 wpm, tone per frame at random", 8000, 30, {}, 10.0, false, false, 1},
+        {"30 wpm, back to back, tone per frame", 8000, 30, {}, 10.0, false, false, 0},
+        {"drift of 20 Hz/s", 8000, 30, {}, 10.0, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +61,7 @@ TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
         options.snrDb2500 = c.snrDb;
         options.fading = c.fading;
         options.sweep = c.sweep;
+        options.maxPauseSeconds = c.maxPauseSeconds;
         options.frames = c.wpm >= 20 ? 2 : 1;
         options.seed = 11;
         BeaconSynth synth(options);

@@ -133,8 +133,9 @@ void BeaconSynth::keyBeacon(std::mt19937_64& random)
             f == 0 ? 0.0 : frame.startSeconds - 0.5 * WordGapUnits * unitSeconds);
         beacon.frameToneHz.push_back(frame.toneHz);
         keyedFrames.push_back(frame);
-        // Frames follow each other after a word gap and a random pause of up to a second.
-        start = frame.endSeconds + WordGapUnits * unitSeconds + Uniform(random, 0, 1);
+        // Frames follow each other after a word gap and a random pause.
+        start = frame.endSeconds + WordGapUnits * unitSeconds +
+                Uniform(random, 0, opts.maxPauseSeconds);
     }
     stations.push_back(std::move(beacon));
 }

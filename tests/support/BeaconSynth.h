@@ -39,6 +39,7 @@ struct BeaconSynthOptions {
     double carrierOffsetHz = 100;
     bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
     int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
+    double maxPauseSeconds = 1;        // frames follow after a word gap and up to this
     double durationSeconds = 0;        // at least this long (noise after the frames)
     std::optional<double> leadSeconds; // silence before the first frame; none: random 0.5–3 s
     // The beacon's unfaded tone amplitude (full scale 1): low enough that noise at −16 dB
