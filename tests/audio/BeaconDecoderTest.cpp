@@ -208,6 +208,37 @@ TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
     }
 }
 
+// A recording joined from two, or a beacon keyed again from its start, after a frame's first
+// group: the start that led nowhere must give way within a few groups, or the next frame,
+// whose "HI HI" lies inside it, is lost.
+TEST(BeaconDecoder, FindsTheFrameThatFollowsAStartThatLedNowhere)
+{
+    for (const std::uint64_t seed : {3, 4, 5}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 30;
+        options.toneHz = 700;
+        options.frames = 2;
+        options.snrDb2500 = 10;
+        options.seed = seed;
+        BeaconSynth synth(options);
+        const std::vector<float> samples = synth.renderAll();
+        const SynthFrame& cut = synth.frames()[0];
+        const SynthFrame& next = synth.frames()[1];
+        std::vector<KeyDown> keying;
+        const int keptUnits = AppendKeying("HI HI " + cut.line().substr(6, 3), 0, keying);
+        const double keptSeconds =
+            cut.startSeconds + (keptUnits + WordGapUnits) * 1.2 / cut.wordsPerMinute;
+        std::vector<float> joined(samples.begin(),
+                                  samples.begin() + std::ptrdiff_t(keptSeconds * options.rateHz));
+        joined.insert(joined.end(),
+                      samples.begin() + std::ptrdiff_t(next.startSeconds * options.rateHz),
+                      samples.end());
+        EXPECT_EQ(CompleteLines(DecodeSamples(joined, options.rateHz)),
+                  std::vector<std::string>{next.line()});
+    }
+}
+
 // A start found a group or more late (its "HI HI" lost, and another pattern taken for it)
 // reads real groups under the wrong numbers, and its first groups still show row 1. Keyed
 // here as frames that lack their first groups: nothing of such a frame may reach the log,
