@@ -2,7 +2,7 @@
 // bench_beacon: keys synthetic frames, decodes them in memory and counts the frames right,
 // the frame lines wrong, and the comment-only frames.
 // Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N]
-// [clicks=PER-SECOND] [carrier=DB@HZ] [spread=F]
+// [clicks=PER-SECOND] [carrier=DB@HZ] [spread=F] [pause=S] [missing=GROUPS]
 //        [seconds=S] [noframes]
 
 #include "BeaconSynth.h"
@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
     }
     options.seed = std::strtoull(argv[5], nullptr, 10);
     bool verbose = false;
+    int missingGroups = 0;
     std::string wavPath;
     std::string keyedPath;
     for (int i = 6; i < argc; ++i) {
@@ -65,6 +66,10 @@ int main(int argc, char* argv[])
             options.speedSpread = std::atof(a.c_str() + 7);
         } else if (a.rfind("tone=", 0) == 0) {
             options.toneHz = std::atof(a.c_str() + 5);
+        } else if (a.rfind("missing=", 0) == 0) {
+            missingGroups = std::atoi(a.c_str() + 8);
+        } else if (a.rfind("pause=", 0) == 0) {
+            options.maxPauseSeconds = std::atof(a.c_str() + 6);
         } else if (a.rfind("seconds=", 0) == 0) {
             options.durationSeconds = std::atof(a.c_str() + 8);
         } else if (a.rfind("wav=", 0) == 0) {
@@ -73,6 +78,17 @@ int main(int argc, char* argv[])
             keyedPath = a.substr(6);
         } else if (a == "verbose") {
             verbose = true;
+        }
+    }
+    if (missingGroups > 0) {
+        // Frames keyed without their first groups: a frame read from such a start is
+        // numbered wrongly, and every digit it writes is wrong.
+        const BeaconSynth drawnFrames(options);
+        for (const SynthFrame& drawn : drawnFrames.frames()) {
+            std::array<int, 24> groups{};
+            groups.fill(650);
+            std::copy(drawn.groups.begin() + missingGroups, drawn.groups.end(), groups.begin());
+            options.groups.push_back(groups);
         }
     }
     BeaconSynth synth(options);
@@ -92,9 +108,16 @@ int main(int argc, char* argv[])
     long heardValues = 0;
     long wrongValues = 0;
     std::vector<bool> found(keyed.size(), false);
+    long writtenMisnumbered = 0;
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
             std::fputs(BeaconLogLines(frame).constData(), stdout);
+        }
+        if (missingGroups > 0) {
+            for (std::size_t d = 0; d < frame.digits.size(); ++d) {
+                writtenMisnumbered += frame.digits[d] >= 0 || frame.partialDigits[d] >= 0 ? 1 : 0;
+            }
+            return;
         }
         // A frame that begins where none was keyed: every value it claims is wrong.
         const bool anyKeyedHere = std::any_of(keyed.begin(), keyed.end(), [&](const SynthFrame& f) {
@@ -212,6 +235,10 @@ int main(int argc, char* argv[])
     (void)synthSeconds;
     const double cpu = decodeSeconds;
     const double noise = synth.noiseSigma();
+    if (missingGroups > 0) {
+        std::printf("frames keyed without their first %d groups: digits written %ld\n",
+                    missingGroups, writtenMisnumbered);
+    }
     std::printf("digits heard %ld wrong %ld\n", heardDigits, wrongDigits);
     const long keyedValues = long(keyed.size()) * 24;
     std::printf("values keyed %ld heard %ld right %ld (%.1f%%) wrong %ld\n", keyedValues,

@@ -287,6 +287,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     numberingContradicted =
         numberingContradicted || (startSure && decision.margins[0] <= -DigitMargin &&
                                   decision.present[0] && decision.gapsQuiet);
+    asked[std::size_t(group)] = question;
     placed[std::size_t(group)] = startSure && (lastGroup ? rowKept(decision) : rowRight);
     rowSeen[std::size_t(group)] = startSure && rowShown(decision);
     rowsRight += rowShown(decision) ? 1 : 0;
@@ -357,6 +358,15 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
     }
 }
 
+bool FrameDecoder::nextRowShown(int decided) const
+{
+    const GroupQuestion& asGrammar = asked[std::size_t(decided)];
+    GroupQuestion asNextRow = asGrammar;
+    asNextRow.nextRowDigit = asGrammar.nextRowDigit + 1;
+    return DecideGroup(evidence, asGrammar).score - DecideGroup(evidence, asNextRow).score >=
+           DigitMargin;
+}
+
 bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const
 {
     const double tailEnd = question.startSample + decision.shiftSamples +
@@ -380,15 +390,16 @@ void FrameDecoder::endFrame()
     // groups under the wrong numbers, and a fade may hide the rows that would show it. A
     // frame heard in part is numbered right only when a change of row is seen where the
     // grammar has it: the last group of a row and the first of the next, one after the
-    // other, each showing its row.
-    bool rowChangeSeen = false;
-    for (int first = 4; first < group; first += 4) {
-        rowChangeSeen =
-            rowChangeSeen || (rowSeen[std::size_t(first - 1)] && placed[std::size_t(first - 1)] &&
-                              rowSeen[std::size_t(first)]);
-    }
+    // other, each showing its row, and the row after the group before them fitting clearly
+    // better than the next row would (a start a group late asks each row a group too early,
+    // and deep in a fade a group may bend its length by a dit and a gap to let it fit).
     const bool complete =
         std::all_of(frame.digits.begin(), frame.digits.end(), [](signed char d) { return d >= 0; });
+    bool rowChangeSeen = false;
+    for (int first = 4; first < group && !complete && !rowChangeSeen; first += 4) {
+        rowChangeSeen = rowSeen[std::size_t(first - 1)] && placed[std::size_t(first - 1)] &&
+                        rowSeen[std::size_t(first)] && nextRowShown(first - 2);
+    }
     const bool firstRowPlaced =
         group >= 4 && std::all_of(placed.begin(), placed.begin() + 4, [](bool p) { return p; });
     if (numberingContradicted || !((rowChangeSeen && firstRowPlaced) || complete)) {

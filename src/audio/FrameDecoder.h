@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GroupDecision.h"
 #include "HeardFrame.h"
 #include "KeyingEvidence.h"
 
@@ -10,9 +11,6 @@
 #include <functional>
 #include <span>
 #include <vector>
-
-struct GroupDecision;
-struct GroupQuestion;
 
 // The frame grammar over the downconverted audio: searches for "HI HI" and the first row
 // digit, then decides the 24 groups one after the other as their audio arrives, following
@@ -41,6 +39,9 @@ private:
     bool decideNextGroup(bool atEnd);
     bool seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const;
     int lastGroupTailUnits() const; // the dits heard after the last group before it is decided
+    // The row digit keyed after a decided group is the one the grammar asked for, and not
+    // the next row's, by the margin.
+    bool nextRowShown(int decided) const;
     void placeNextGroup(const std::vector<double>& starts,
                         const std::vector<GroupDecision>& decisions, std::size_t chosen,
                         bool groupPlaced);
@@ -74,6 +75,8 @@ private:
     std::array<bool, 24> placed{};
     // Each group's row digit was shown by the audio at a sure place.
     std::array<bool, 24> rowSeen{};
+    // Each group as it was asked, to be asked again.
+    std::array<GroupQuestion, 24> asked{};
     // Where the next group may begin, the likeliest first: one place while the timing is
     // sure; after a group whose length or place the audio did not settle (a fade, a burst),
     // every place its plausible lengths lead to, until a later group settles it.

@@ -239,6 +239,16 @@ TEST(BeaconDecoder, FindsTheFrameThatFollowsAStartThatLedNowhere)
     }
 }
 
+void ExpectNothingWritten(const BeaconSynthOptions& options)
+{
+    BeaconSynth synth(options);
+    for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
+        HeardFrame partial = frame;
+        partial.digits = frame.partialDigits;
+        ADD_FAILURE() << "written: " << HeardLine(frame) << "\npartial: " << HeardLine(partial);
+    }
+}
+
 // A start found a group or more late (its "HI HI" lost, and another pattern taken for it)
 // reads real groups under the wrong numbers, and its first groups still show row 1. Keyed
 // here as frames that lack their first groups: nothing of such a frame may reach the log,
@@ -259,13 +269,25 @@ TEST(BeaconDecoder, WritesNothingForAFrameNumberedAGroupOff)
         std::copy(whole.begin() + missing, whole.end(), groups.begin());
         options.groups = {groups};
         options.seed = 17;
-        BeaconSynth synth(options);
-        for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
-            HeardFrame partial = frame;
-            partial.digits = frame.partialDigits;
-            ADD_FAILURE() << "written: " << HeardLine(frame) << "\npartial: " << HeardLine(partial);
-        }
+        ExpectNothingWritten(options);
     }
+    // Deep in fades a group may bend its length by a dit and a gap to let the row asked
+    // after it fit, and the rows then seem to confirm the wrong numbers.
+    SCOPED_TRACE("one group missing, 0 dB, fades of 10 dB");
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.frames = 20;
+    options.snrDb2500 = 0;
+    options.fading = true;
+    options.seed = 4;
+    const BeaconSynth drawnFrames(options);
+    for (const SynthFrame& drawn : drawnFrames.frames()) {
+        std::array<int, 24> groups{};
+        std::copy(drawn.groups.begin() + 1, drawn.groups.end(), groups.begin());
+        groups.back() = 650;
+        options.groups.push_back(groups);
+    }
+    ExpectNothingWritten(options);
 }
 
 // Another station keying on the beacon's tone right after its last element: a longer last
