@@ -109,6 +109,11 @@ int main(int argc, char* argv[])
     long wrongValues = 0;
     std::vector<bool> found(keyed.size(), false);
     long writtenMisnumbered = 0;
+    // The SNR written in the log, less the keyed one (the unfaded level), over the frames
+    // heard where one was keyed.
+    double snrErrorSum = 0;
+    double snrErrorWorst = 0;
+    int snrFrames = 0;
     decoder.setFrameHandler([&](const HeardFrame& frame) {
         if (verbose) {
             std::fputs(BeaconLogLines(frame).constData(), stdout);
@@ -133,6 +138,12 @@ int main(int argc, char* argv[])
                                  frame.startSeconds);
                 }
             }
+        }
+        if (anyKeyedHere && options.snrDb2500) {
+            const double error = frame.snrDb2500 - *options.snrDb2500;
+            snrErrorSum += error;
+            snrErrorWorst = std::abs(error) > std::abs(snrErrorWorst) ? error : snrErrorWorst;
+            ++snrFrames;
         }
         for (std::size_t k = 0; k < keyed.size(); ++k) {
             if (std::abs(keyed[k].startSeconds - frame.startSeconds) < 2) {
@@ -246,6 +257,10 @@ int main(int argc, char* argv[])
                 keyedValues > 0 ? 100.0 * double(heardValues - wrongValues) / double(keyedValues)
                                 : 0.0,
                 wrongValues);
+    if (snrFrames > 0) {
+        std::printf("snr error mean %+.2f dB worst %+.2f dB over %d frames\n",
+                    snrErrorSum / snrFrames, snrErrorWorst, snrFrames);
+    }
     std::printf("frames %zu right %d wrong %d partial %d  (%.1f%%)  noise sigma %.5f  in-band "
                 "noise %.1f dBFS  audio %.0f s  decode cpu %.2f s\n",
                 keyed.size(), right, wrong, partial,

@@ -38,8 +38,10 @@ BeaconPipeline::BeaconPipeline(double sampleRateHz)
             toneHistory.pop_front();
         }
     });
-    downconverter.setSampleHandler(
-        [this](std::span<const std::complex<float>> samples) { decoder.push(samples); });
+    downconverter.setSampleHandler([this](std::span<const std::complex<float>> samples,
+                                          std::span<const std::complex<float>> mirrorShares) {
+        decoder.push(samples, mirrorShares);
+    });
     decoder.setFrameHandler([this](const HeardFrame& heard) {
         HeardFrame frame = heard;
         frame.toneHz = toneAtSeconds((frame.startSeconds + frame.endSeconds) / 2);

@@ -56,6 +56,7 @@ void Downconverter::process(bool toEnd)
 {
     const double known = track.empty() ? -1.0 : track.back().first;
     out.clear();
+    outMirrorShares.clear();
     while (raw.size() >= std::size_t(block)) {
         const double centre = double(rawStart) + block / 2.0;
         if (!toEnd && centre > known) {
@@ -71,12 +72,20 @@ void Downconverter::process(bool toEnd)
             sum += double(raw[std::size_t(i)]) * rotator;
             rotator *= turn;
         }
+        // The mean of rotator² over the block, a geometric series.
+        const std::complex<double> first = std::polar(1.0, -2 * phase);
+        const std::complex<double> turnTwice = turn * turn;
+        const std::complex<double> mirrorShare =
+            std::abs(1.0 - turnTwice) < 1e-9
+                ? first
+                : first * (1.0 - std::pow(turnTwice, block)) / (1.0 - turnTwice) / double(block);
         phase = std::fmod(phase + step * block, 2 * std::numbers::pi);
         out.emplace_back(sum / double(block));
+        outMirrorShares.emplace_back(mirrorShare);
         raw.erase(raw.begin(), raw.begin() + block);
         rawStart += block;
     }
     if (!out.empty() && sampleHandler) {
-        sampleHandler(out);
+        sampleHandler(out, outMirrorShares);
     }
 }

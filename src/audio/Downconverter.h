@@ -12,9 +12,14 @@
 // complex samples at about 400 Hz: enough for keying edges at 30 wpm (a dit is 16 of them)
 // and a band wide enough for any tracking error. The audio waits here until the tone track
 // has reached it, since the track decides each point with the spectra after it.
+//
+// A real tone a·e^{jωt} + ā·e^{−jωt} comes out as a + c·ā: the block average passes a share c
+// of its mirror at twice the tone (a fifth of it for a tone near 300 Hz). Each sample comes
+// with its c, known from the rotator, so that the tone's mirror need not count as noise.
 class Downconverter {
 public:
-    using SampleHandler = std::function<void(std::span<const std::complex<float>> samples)>;
+    using SampleHandler = std::function<void(std::span<const std::complex<float>> samples,
+                                             std::span<const std::complex<float>> mirrorShares)>;
 
     explicit Downconverter(double sampleRateHz);
     void setSampleHandler(SampleHandler handler) { sampleHandler = std::move(handler); }
@@ -37,5 +42,6 @@ private:
     std::deque<std::pair<double, double>> track; // (sample, tone Hz), time order
     double phase = 0;
     std::vector<std::complex<float>> out;
+    std::vector<std::complex<float>> outMirrorShares;
     SampleHandler sampleHandler;
 };

@@ -5,6 +5,7 @@
 #include "FrameSync.h"
 #include "GroupDecision.h"
 #include "MorseCode.h"
+#include "UnfadedLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,9 +82,10 @@ bool RowFits(const GroupDecision& d)
 
 FrameDecoder::FrameDecoder(double sampleRateHz) : rateHz(sampleRateHz) {}
 
-void FrameDecoder::push(std::span<const std::complex<float>> samples)
+void FrameDecoder::push(std::span<const std::complex<float>> samples,
+                        std::span<const std::complex<float>> mirrorShares)
 {
-    evidence.push(samples);
+    evidence.push(samples, mirrorShares);
     run(false);
 }
 
@@ -113,9 +115,11 @@ std::vector<double> FrameDecoder::searchUnits() const
 
 double FrameDecoder::snrDb(double snr, double unit) const
 {
-    // A dit's energy over the noise is the tone's power times the dit's samples over the
-    // noise power of one sample; the noise power of a sample is that of rateHz of band.
-    return 10 * std::log10(std::max(1e-6, snr * rateHz / (unit * 2500)));
+    // A dit's energy over the noise is the tone's power times the samples it is summed over
+    // (a dit rounded to whole samples) over the noise power of one sample; the noise power
+    // of a sample is that of rateHz of band.
+    const double window = std::max(1.0, std::round(unit));
+    return 10 * std::log10(std::max(1e-6, snr * rateHz / (window * 2500)));
 }
 
 void FrameDecoder::run(bool atEnd)
@@ -177,7 +181,7 @@ bool FrameDecoder::search(bool atEnd)
     ditSnr = std::max(0.5, best.snr);
     nextStarts = {double(best.startSample) + SyncToFirstGroupUnits() * unitSamples};
     group = 0;
-    snrSum = 0;
+    keyDownStrengths.clear();
     rowsRight = 0;
     rowsWrongInRow = 0;
     numberingContradicted = false;
@@ -271,7 +275,12 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     }
     ditSnr = std::clamp(decision.snr, 0.3, 1e5);
     groupSnrs[std::size_t(group)] = ditSnr;
-    snrSum += ditSnr;
+    // The energies are over the noise the decisions weigh them against; the level is over
+    // the noise alone.
+    const double toLevel = evidence.noisePower() / evidence.toneFreeNoisePower();
+    for (const double energy : decision.keyDownEnergies) {
+        keyDownStrengths.push_back(energy * toLevel - 1);
+    }
 
     const int digits[3] = {decision.value / 100, decision.value / 10 % 10, decision.value % 10};
     const bool rowRight = RowFits(decision);
@@ -383,7 +392,8 @@ void FrameDecoder::endFrame()
 {
     frame.endSeconds = lastEnd / rateHz;
     frame.wordsPerMinute = 1.2 * rateHz / unitSamples;
-    frame.snrDb2500 = snrDb(group > 0 ? snrSum / group : ditSnr, unitSamples);
+    frame.snrDb2500 =
+        snrDb(keyDownStrengths.empty() ? ditSnr : UnfadedLevel(keyDownStrengths), unitSamples);
     lastWpm = frame.wordsPerMinute;
     lastSnrDb = frame.snrDb2500;
     // A start a group or more off (its "HI HI" found in the keying of groups) reads real

@@ -22,7 +22,9 @@ public:
     {
         frameHandler = std::move(handler);
     }
-    void push(std::span<const std::complex<float>> samples);
+    // Each sample with the share of the tone's mirror in it (see Downconverter).
+    void push(std::span<const std::complex<float>> samples,
+              std::span<const std::complex<float>> mirrorShares);
     // Samples [from, to) carry no audio: no digit keyed across them is heard.
     void markLost(std::int64_t from, std::int64_t to) { evidence.markLost(from, to); }
     void finish();
@@ -65,7 +67,8 @@ private:
     int group = 0;
     double unitSamples = 0;
     double ditSnr = 1;
-    double snrSum = 0;
+    // Each decided key-down dit's energy over the noise alone, less 1: its tone's strength.
+    std::vector<double> keyDownStrengths;
     int rowsRight = 0;
     int rowsWrongInRow = 0;
     // A row digit the audio clearly contradicts where the group's place was sure: the frame

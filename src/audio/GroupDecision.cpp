@@ -397,6 +397,9 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                 digitEnergy += energies[slot];
                 ++digitSlots;
                 seen = seen && !slotUnseen[slot];
+                if (!slotUnseen[slot]) {
+                    decision.keyDownEnergies.push_back(energies[slot]);
+                }
             }
         }
         onEnergy += digitEnergy;

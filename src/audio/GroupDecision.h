@@ -29,6 +29,8 @@ struct GroupDecision {
     double score = 0;     // the best value's evidence
     int shiftSamples = 0; // the best start, from the expected one
     double snr = 0;       // the decided elements' mean energy above the noise
+    // Each decided key-down dit's energy over the noise, in time order (none lost or unheard).
+    std::vector<double> keyDownEnergies;
     // The gaps of the decided value (and the word gap after it) hold no more than noise:
     // a decision made a few dits off the keying still finds a best value, but its gaps
     // then hold key down.

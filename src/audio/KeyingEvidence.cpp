@@ -42,17 +42,21 @@ double KeyDownEvidence(std::complex<double> amplitude, double snr, std::complex<
            LogBesselI0(std::abs(phasePrior)) - snr;
 }
 
-void KeyingEvidence::push(std::span<const std::complex<float>> samples)
+void KeyingEvidence::push(std::span<const std::complex<float>> samples,
+                          std::span<const std::complex<float>> mirrorShares)
 {
-    for (const std::complex<float> z : samples) {
-        const std::complex<double> current(z);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::complex<double> current(samples[i]);
         // A dropout's zeros would pull the noise down, and every decision after it would
         // then look surer than it is.
         if (anyLost(end(), 1)) {
             sums.push_back(sums.back() + current);
             previousCount = 0;
+            toneFree.restart();
             continue;
         }
+        toneFree.push(current,
+                      i < mirrorShares.size() ? std::complex<double>(mirrorShares[i]) : 0.0);
         sums.push_back(sums.back() + current);
         if (previousCount == 2) {
             secondPowers.push_back(float(std::norm(previous[1] - (previous[0] + current) / 2.0)));

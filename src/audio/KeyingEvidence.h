@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ToneFreeNoise.h"
+
 #include <complex>
 #include <cstdint>
 #include <deque>
@@ -13,7 +15,9 @@
 // keyed element), and the noise level. Keeps only what the decoder still needs.
 class KeyingEvidence {
 public:
-    void push(std::span<const std::complex<float>> samples);
+    // mirrorShares: each sample's share of the tone's mirror (see Downconverter); none: 0.
+    void push(std::span<const std::complex<float>> samples,
+              std::span<const std::complex<float>> mirrorShares = {});
     // Forgets samples before index.
     void forgetBefore(std::int64_t index);
     // Samples [from, to) carry no audio (a dropout): they are evidence of nothing, not of
@@ -30,8 +34,13 @@ public:
     // Σ z over [start, start + length), scaled so that its squared magnitude is the
     // normalised energy: the matched filter's output with its phase.
     std::complex<double> normalisedAmplitude(std::int64_t start, int length) const;
-    // The noise power of one sample.
+    // The noise power of one sample, as the decisions weigh the evidence against it: a
+    // strong tone swells it (its mirror and keying edges: by some tenths of a dB at 10 dB in
+    // 2500 Hz, by several dB for a tone under 500 Hz), where no decision is close; the
+    // decisions' margins were measured with it.
     double noisePower() const { return noise; }
+    // The noise power of one sample with nothing of the tone in it: for the level in the log.
+    double toneFreeNoisePower() const { return toneFree.power(); }
     bool noiseKnown() const { return !secondNoise.empty(); }
 
 private:
@@ -53,6 +62,7 @@ private:
     double blockPeak = 0;
     std::deque<double> secondNoise;
     double noise = 1e-12;
+    ToneFreeNoise toneFree;
 };
 
 // The log-likelihood ratio of key down against key up for a span whose normalised energy

@@ -79,6 +79,46 @@ TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
     }
 }
 
+// The SNR written in the log is the synthesiser's (tone power over the noise in 2500 Hz),
+// under fades the unfaded level: measured by bench_beacon over 100 frames a figure, it is
+// within 0.5 dB from -12 to +20 dB and within 0.7 dB of the peaks of the fades; a dB is left
+// for the one frame heard here.
+TEST(BeaconDecoder, WritesTheBeaconsSnrAtThePeaksOfItsFades)
+{
+    const struct Case {
+        const char* name;
+        double snrDb;
+        std::optional<double> toneHz;
+        bool fading;
+        double spinFadeDepthDb;
+    } cases[] = {
+        {"deep in the noise", -12, {}, false, 0},
+        {"-6 dB", -6, {}, false, 0},
+        {"0 dB", 0, {}, false, 0},
+        {"10 dB", 10, {}, false, 0},
+        // The tone's mirror at twice a low tone is in the samples.
+        {"20 dB, low tone", 20, 330, false, 0},
+        {"fades of 10 dB every 8 s", 10, {}, true, 0},
+        {"spin fades of 12 dB every 5 s", 10, {}, false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeaconSynthOptions options;
+        options.wordsPerMinute = c.snrDb < -10 ? 20 : 30;
+        options.frames = 1;
+        options.toneHz = c.toneHz;
+        options.snrDb2500 = c.snrDb;
+        options.fading = c.fading;
+        options.spinFadeDepthDb = c.spinFadeDepthDb;
+        options.spinFadePeriodSeconds = 5;
+        options.seed = 11;
+        BeaconSynth synth(options);
+        const std::vector<HeardFrame> heard = DecodeSamples(synth.renderAll(), options.rateHz);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_NEAR(heard.front().snrDb2500, c.snrDb, 1.0);
+    }
+}
+
 // Fading by 10 dB within a group defeats the one key-down strength a group is decided
 // with: the frames come out as comment lines with their faded groups in doubt (never
 // wrong). Enabled again once the decision follows the strength inside a group.

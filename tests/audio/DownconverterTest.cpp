@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -43,7 +44,8 @@ TEST(Downconverter, TakesAJumpToAnotherToneAtOnceAndADriftAsALine)
         }
         Downconverter downconverter(rateHz);
         std::vector<std::complex<float>> out;
-        downconverter.setSampleHandler([&](std::span<const std::complex<float>> samples) {
+        downconverter.setSampleHandler([&](std::span<const std::complex<float>> samples,
+                                           std::span<const std::complex<float>>) {
             out.insert(out.end(), samples.begin(), samples.end());
         });
         downconverter.push(audio);
@@ -60,6 +62,41 @@ TEST(Downconverter, TakesAJumpToAnotherToneAtOnceAndADriftAsALine)
             EXPECT_NEAR(std::abs(out[k]), 0.5, 0.05) << k;
         }
     }
+}
+
+// A low tone's mirror at twice its frequency is a fifth of the samples' tone; the share the
+// downconverter gives with each sample tells it exactly, so the samples less it are steady.
+TEST(Downconverter, TellsTheShareOfTheTonesMirrorInEachSample)
+{
+    const double rateHz = 8000;
+    const double toneHz = 330;
+    std::vector<float> audio(static_cast<std::size_t>(rateHz));
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        audio[i] = float(std::cos(2 * std::numbers::pi * toneHz * double(i) / rateHz + 1));
+    }
+    Downconverter downconverter(rateHz);
+    std::vector<std::complex<float>> out;
+    std::vector<std::complex<float>> shares;
+    downconverter.setSampleHandler(
+        [&](std::span<const std::complex<float>> samples, std::span<const std::complex<float>> s) {
+            out.insert(out.end(), samples.begin(), samples.end());
+            shares.insert(shares.end(), s.begin(), s.end());
+        });
+    downconverter.push(audio);
+    downconverter.addTonePoint(0, toneHz);
+    downconverter.addTonePoint(rateHz, toneHz);
+    downconverter.process(true);
+    ASSERT_EQ(shares.size(), out.size());
+    ASSERT_GT(out.size(), 100u);
+    double rawSpread = 0;
+    for (std::size_t k = 1; k < out.size(); ++k) {
+        rawSpread = std::max(rawSpread, double(std::abs(out[k] - out[0])));
+        const auto withoutMirror = [&](std::size_t j) {
+            return out[j] - shares[j] * std::conj(out[j]);
+        };
+        EXPECT_NEAR(std::abs(withoutMirror(k) - withoutMirror(0)), 0, 1e-3) << k;
+    }
+    EXPECT_GT(rawSpread, 0.1);
 }
 
 } // namespace
