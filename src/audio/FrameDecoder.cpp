@@ -429,17 +429,29 @@ void FrameDecoder::endFrame()
     }
     KeepSureDigits(frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)),
                    MaxFrameDoubt);
-    const int heard = int(std::count_if(frame.digits.begin(), frame.digits.end(),
-                                        [](signed char d) { return d >= 0; }));
+    auto heard = [this] {
+        return std::count_if(frame.digits.begin(), frame.digits.end(),
+                             [](signed char d) { return d >= 0; });
+    };
     // Only a frame mostly heard tells the speed to look for next.
-    if (heard >= 36) {
+    if (heard() >= 36) {
         lastUnitSamples = unitSamples;
+    }
+    // The comment line of a frame heard in part gives only the digits its partial frame
+    // line gives: each sure on its own, in a group whose place is confirmed. A digit that is
+    // sure only as one of a frame's 48 (the budget above) is wrong now and then in a fade.
+    if (heard() < std::ssize(frame.digits)) {
+        for (std::size_t d = 0; d < frame.digits.size(); ++d) {
+            if (frame.partialDigits[d] < 0) {
+                frame.digits[d] = -1;
+            }
+        }
     }
     state = State::Search;
     cursor = std::int64_t(lastEnd) + 1;
     lastFrameEnd = cursor;
     // A start that led to no digit at all tells a reader nothing.
-    if (heard > 0 && frameHandler) {
+    if (heard() > 0 && frameHandler) {
         frameHandler(frame);
     }
 }

@@ -227,6 +227,40 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
     }
 }
 
+// Under fades a digit can be sure as one of the frame's 48 and still not on its own. A
+// frame heard in part writes its digits twice, in its comment line and its partial frame
+// line: both give the same digits, each the one keyed.
+TEST(BeaconDecoder, GivesAFrameHeardInPartTheSameDigitsInBothLines)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.frames = 6;
+    options.snrDb2500 = -3;
+    options.fading = true;
+    options.seed = 8;
+    BeaconSynth synth(options);
+    int inPart = 0;
+    for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
+        if (frame.isComplete()) {
+            continue;
+        }
+        ++inPart;
+        HeardFrame partial = frame;
+        partial.digits = frame.partialDigits;
+        EXPECT_EQ(HeardLine(frame), HeardLine(partial));
+        const auto keyed =
+            std::find_if(synth.frames().begin(), synth.frames().end(), [&](const SynthFrame& f) {
+                return std::abs(f.startSeconds - frame.startSeconds) < 0.1;
+            });
+        ASSERT_NE(keyed, synth.frames().end());
+        const std::string line = HeardLine(partial);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            EXPECT_TRUE(line[i] == '?' || line[i] == keyed->line()[i]) << line;
+        }
+    }
+    EXPECT_GT(inPart, 0);
+}
+
 TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
 {
     const struct Case {
