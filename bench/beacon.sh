@@ -140,6 +140,15 @@ for snr in $(seq -16 0); do
     printf '%4s dB seed %s: %s\n' "$snr" "$seed" "$line"
 done
 echo "sweep with fades: $heard_total values heard, $wrong_total wrong"
+echo "== frames keyed without their first groups (a start a group or more late): digits written"
+echo "   (every one would be under the wrong group number), $frames frames, 30 wpm, fades"
+for missing in 1 2; do
+    for snr in -3 0; do
+        seed=$((seed + 1))
+        printf '%s missing, %3s dB, seed %s: ' "$missing" "$snr" "$seed"
+        "$bench" "$frames" 8000 30 "$snr" "$seed" fading missing="$missing" 2>/dev/null | head -n 1
+    done
+done
 echo "== an hour of noise with four other stations: values claimed (all would be wrong)"
 seed=$((seed + 1))
 "$bench" 0 8000 20 0 "$seed" others=4 seconds=3600 2>/dev/null | grep '^values'
