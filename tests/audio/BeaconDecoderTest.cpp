@@ -227,38 +227,44 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
     }
 }
 
-// Under fades a digit can be sure as one of the frame's 48 and still not on its own. A
-// frame heard in part writes its digits twice, in its comment line and its partial frame
-// line: both give the same digits, each the one keyed.
-TEST(BeaconDecoder, GivesAFrameHeardInPartTheSameDigitsInBothLines)
+// Near the depth limit under fades of 10 dB, no digit written may differ from the one keyed,
+// in a frame line, a comment line or a partial frame line. A frame heard in part writes its
+// digits twice, and both lines give the same: a digit sure only as one of the frame's 48 is
+// not sure on its own. (After a group whose length a fade left open, every length it may
+// have had is weighed for the next group's place.)
+TEST(BeaconDecoder, WritesNoDigitThatWasNotKeyedUnderFades)
 {
-    BeaconSynthOptions options;
-    options.wordsPerMinute = 30;
-    options.frames = 6;
-    options.snrDb2500 = -3;
-    options.fading = true;
-    options.seed = 8;
-    BeaconSynth synth(options);
-    int inPart = 0;
-    for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
-        if (frame.isComplete()) {
-            continue;
+    for (const std::uint64_t seed : {2, 5}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 30;
+        options.frames = 20;
+        options.snrDb2500 = -6;
+        options.fading = true;
+        options.seed = seed;
+        BeaconSynth synth(options);
+        int inPart = 0;
+        for (const HeardFrame& frame : DecodeSamples(synth.renderAll(), options.rateHz)) {
+            const auto keyed = std::find_if(
+                synth.frames().begin(), synth.frames().end(), [&](const SynthFrame& f) {
+                    return std::abs(f.startSeconds - frame.startSeconds) < 0.1;
+                });
+            ASSERT_NE(keyed, synth.frames().end()) << HeardLine(frame);
+            HeardFrame partial = frame;
+            partial.digits = frame.partialDigits;
+            if (!frame.isComplete()) {
+                ++inPart;
+                EXPECT_EQ(HeardLine(frame), HeardLine(partial));
+            }
+            for (const std::string& line : {HeardLine(frame), HeardLine(partial)}) {
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    EXPECT_TRUE(line[i] == '?' || line[i] == keyed->line()[i]) << line << "\n"
+                                                                               << keyed->line();
+                }
+            }
         }
-        ++inPart;
-        HeardFrame partial = frame;
-        partial.digits = frame.partialDigits;
-        EXPECT_EQ(HeardLine(frame), HeardLine(partial));
-        const auto keyed =
-            std::find_if(synth.frames().begin(), synth.frames().end(), [&](const SynthFrame& f) {
-                return std::abs(f.startSeconds - frame.startSeconds) < 0.1;
-            });
-        ASSERT_NE(keyed, synth.frames().end());
-        const std::string line = HeardLine(partial);
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            EXPECT_TRUE(line[i] == '?' || line[i] == keyed->line()[i]) << line;
-        }
+        EXPECT_GT(inPart, 0);
     }
-    EXPECT_GT(inPart, 0);
 }
 
 TEST(BeaconDecoder, HearsNoFrameInNoiseAndOtherStations)
