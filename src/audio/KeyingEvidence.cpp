@@ -93,9 +93,15 @@ void KeyingEvidence::updateNoise()
 
 void KeyingEvidence::forgetBefore(std::int64_t index)
 {
-    while (base < index && sums.size() > 1) {
-        sums.pop_front();
-        ++base;
+    const auto kept = std::int64_t(sums.size() - first);
+    const std::int64_t forgotten = std::clamp<std::int64_t>(index - base, 0, kept - 1);
+    first += std::size_t(forgotten);
+    base += forgotten;
+    // The forgotten sums are dropped once they are half of the buffer, so that keeping costs
+    // a constant time a sample.
+    if (first > sums.size() / 2) {
+        sums.erase(sums.begin(), sums.begin() + std::ptrdiff_t(first));
+        first = 0;
     }
     while (!lost.empty() && lost.front().second <= base) {
         lost.pop_front();
@@ -125,19 +131,7 @@ bool KeyingEvidence::anyLost(std::int64_t start, std::int64_t length) const
     return false;
 }
 
-std::complex<double> KeyingEvidence::sumOver(std::int64_t start, int length) const
-{
-    const std::int64_t from = std::clamp(start, base, end());
-    const std::int64_t to = std::clamp(start + length, base, end());
-    return sums[std::size_t(to - base)] - sums[std::size_t(from - base)];
-}
-
 std::complex<double> KeyingEvidence::normalisedAmplitude(std::int64_t start, int length) const
 {
     return sumOver(start, length) / std::sqrt(noise * std::max(1, length));
-}
-
-double KeyingEvidence::normalisedEnergy(std::int64_t start, int length) const
-{
-    return std::norm(sumOver(start, length)) / (noise * std::max(1, length));
 }

@@ -3,6 +3,7 @@
 
 #include "ToneFreeNoise.h"
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <deque>
@@ -26,11 +27,14 @@ public:
     bool anyLost(std::int64_t start, std::int64_t length) const;
 
     std::int64_t begin() const { return base; }
-    std::int64_t end() const { return base + std::int64_t(sums.size()) - 1; }
+    std::int64_t end() const { return base + std::int64_t(sums.size() - first) - 1; }
 
     // |Σ z| ² over [start, start + length), over the noise energy of that many samples:
     // about 1 on average where there is only noise.
-    double normalisedEnergy(std::int64_t start, int length) const;
+    double normalisedEnergy(std::int64_t start, int length) const
+    {
+        return std::norm(sumOver(start, length)) / (noise * std::max(1, length));
+    }
     // Σ z over [start, start + length), scaled so that its squared magnitude is the
     // normalised energy: the matched filter's output with its phase.
     std::complex<double> normalisedAmplitude(std::int64_t start, int length) const;
@@ -45,11 +49,19 @@ public:
 
 private:
     void updateNoise();
-    // Σ z over [start, start + length), clamped to the samples kept.
-    std::complex<double> sumOver(std::int64_t start, int length) const;
+    // Σ z over [start, start + length), clamped to the samples kept. The search for a frame's
+    // start asks this some sixty times at every start and speed it tries.
+    std::complex<double> sumOver(std::int64_t start, int length) const
+    {
+        const std::int64_t from = std::clamp(start, base, end());
+        const std::int64_t to = std::clamp(start + length, base, end());
+        return sums[first + std::size_t(to - base)] - sums[first + std::size_t(from - base)];
+    }
 
-    std::int64_t base = 0;                                  // the index of sums.front()'s sample
-    std::deque<std::complex<double>> sums{0.0};             // sums[i]: Σ z before base + i
+    std::int64_t base = 0; // the index of sums[first]'s sample
+    // sums[first + i]: Σ z before base + i; the sums before first are forgotten.
+    std::vector<std::complex<double>> sums{0.0};
+    std::size_t first = 0;
     std::deque<std::pair<std::int64_t, std::int64_t>> lost; // [from, to), in order, apart
     // Noise from the second difference of the samples, z[n] − (z[n−1] + z[n+1])/2: the
     // keyed tone changes little from one sample to the next and cancels, white noise keeps
