@@ -3,6 +3,7 @@
 // the frame lines wrong, and the comment-only frames.
 // Usage: bench_beacon FRAMES RATE WPM SNR-DB SEED [fading] [spin] [sweep] [others=N]
 // [clicks=PER-SECOND] [carrier=DB@HZ] [spread=F] [pause=S] [missing=GROUPS]
+//        [offkey|offkeywide] [keying=DAH/LETTER/WORD] [jitter=F] [drift=F]
 //        [seconds=S] [noframes]
 
 #include "BeaconSynth.h"
@@ -51,6 +52,25 @@ int main(int argc, char* argv[])
             options.flutterHz = 1 + 4 * unit(draw);
             std::printf("spin fades %.1f dB every %.1f s, flutter %.1f Hz\n",
                         options.spinFadeDepthDb, options.spinFadePeriodSeconds, options.flutterHz);
+        } else if (a == "offkey" || a == "offkeywide") {
+            // Keying off standard, fixed for the recording, drawn from the seed: dahs of
+            // 2.7-3.3 dits, letter gaps 2.5-4, word gaps 5-9 (wide: 2.5-3.5, 2-5, 5-12).
+            std::mt19937_64 draw(options.seed * 104729 + 3);
+            std::uniform_real_distribution<double> unit;
+            const bool wide = a == "offkeywide";
+            options.dahUnits = wide ? 2.5 + unit(draw) : 2.7 + 0.6 * unit(draw);
+            options.letterGapUnits = wide ? 2 + 3 * unit(draw) : 2.5 + 1.5 * unit(draw);
+            options.wordGapUnits = wide ? 5 + 7 * unit(draw) : 5 + 4 * unit(draw);
+            std::printf("keying: dah %.2f, letter gap %.2f, word gap %.2f dits\n", options.dahUnits,
+                        options.letterGapUnits, options.wordGapUnits);
+        } else if (a.rfind("keying=", 0) == 0) {
+            // keying=DAH/LETTER/WORD, in dits.
+            std::sscanf(a.c_str() + 7, "%lf/%lf/%lf", &options.dahUnits, &options.letterGapUnits,
+                        &options.wordGapUnits);
+        } else if (a.rfind("jitter=", 0) == 0) {
+            options.elementJitter = std::atof(a.c_str() + 7);
+        } else if (a.rfind("drift=", 0) == 0) {
+            options.speedDrift = std::atof(a.c_str() + 6);
         } else if (a == "sweep") {
             options.sweep = true;
         } else if (a.rfind("others=", 0) == 0) {

@@ -97,18 +97,48 @@ void BeaconSynth::keyBeacon(std::mt19937_64& random)
         frame.toneHz = opts.toneHz ? *opts.toneHz : Uniform(random, opts.toneMinHz, opts.toneMaxHz);
         const double unitSeconds = 1.2 / frame.wordsPerMinute;
         frame.startSeconds = start;
-        std::vector<KeyDown> keying;
-        int unit = AppendKeying("HI HI", 0, keying);
+        // The elements in dits from the frame's start, each keyed as the options say.
+        struct Element {
+            double startUnit;
+            double lengthUnits;
+        };
+        std::vector<Element> keying;
         std::vector<std::size_t> digitFirstElement;
-        for (int g = 0; g < 24; ++g) {
-            const std::string text = GroupText(frame.groups[std::size_t(g)]);
-            unit += WordGapUnits;
-            for (int d = 0; d < 3; ++d) {
-                digitFirstElement.push_back(keying.size());
-                unit = AppendKeying(text.substr(std::size_t(d), 1), unit, keying);
-                if (d < 2) {
-                    unit += LetterGapUnits;
+        const bool jitter = opts.elementJitter > 0;
+        auto off = [&](double units) {
+            return jitter ? units * (1 + Uniform(random, -opts.elementJitter, opts.elementJitter))
+                          : units;
+        };
+        double unit = 0;
+        auto keyText = [&](std::string_view text) {
+            for (std::size_t c = 0; c < text.size(); ++c) {
+                if (text[c] == ' ') {
+                    continue;
                 }
+                if (c > 0) {
+                    unit += off(text[c - 1] == ' ' ? opts.wordGapUnits : opts.letterGapUnits);
+                }
+                const std::string_view pattern = MorsePattern(text[c]);
+                for (std::size_t e = 0; e < pattern.size(); ++e) {
+                    if (e > 0) {
+                        unit += off(1);
+                    }
+                    const double length = off(pattern[e] == '-' ? opts.dahUnits : 1);
+                    keying.push_back({unit, length});
+                    unit += length;
+                }
+            }
+        };
+        keyText("HI HI");
+        for (int g = 0; g < 24; ++g) {
+            unit += off(opts.wordGapUnits);
+            const std::string text = GroupText(frame.groups[std::size_t(g)]);
+            for (int d = 0; d < 3; ++d) {
+                if (d > 0) {
+                    unit += off(opts.letterGapUnits);
+                }
+                digitFirstElement.push_back(keying.size());
+                keyText(std::string_view(text).substr(std::size_t(d), 1));
             }
         }
         digitFirstElement.push_back(keying.size());
@@ -121,20 +151,27 @@ void BeaconSynth::keyBeacon(std::mt19937_64& random)
                 }
             }
         }
+        // A drifting clock: the dit grows or shrinks steadily over the frame, so a unit u
+        // dits in lies at u·(1 + drift·(u / U − 1)) dits of the frame's mean speed.
+        const double drift =
+            opts.speedDrift > 0 ? (Uniform(random, 0, 1) < 0.5 ? -1 : 1) * opts.speedDrift : 0.0;
+        const double frameUnits = unit;
+        auto at = [&](double u) {
+            return start + unitSeconds * u * (1 + drift * (u / frameUnits - 1));
+        };
         for (std::size_t e = 0; e < keying.size(); ++e) {
             if (!muted[e]) {
                 beacon.keyDown.push_back(
-                    {start + keying[e].startUnit * unitSeconds,
-                     start + (keying[e].startUnit + keying[e].lengthUnits) * unitSeconds});
+                    {at(keying[e].startUnit), at(keying[e].startUnit + keying[e].lengthUnits)});
             }
         }
-        frame.endSeconds = start + unit * unitSeconds;
+        frame.endSeconds = at(unit);
         beacon.frameStarts.push_back(
-            f == 0 ? 0.0 : frame.startSeconds - 0.5 * WordGapUnits * unitSeconds);
+            f == 0 ? 0.0 : frame.startSeconds - 0.5 * opts.wordGapUnits * unitSeconds);
         beacon.frameToneHz.push_back(frame.toneHz);
         keyedFrames.push_back(frame);
         // Frames follow each other after a word gap and a random pause.
-        start = frame.endSeconds + WordGapUnits * unitSeconds +
+        start = frame.endSeconds + opts.wordGapUnits * unitSeconds +
                 Uniform(random, 0, opts.maxPauseSeconds);
     }
     stations.push_back(std::move(beacon));

@@ -37,9 +37,18 @@ struct BeaconSynthOptions {
     // toneHz (which must be set); none when not set.
     std::optional<double> carrierDb;
     double carrierOffsetHz = 100;
-    bool sweep = false;                // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
-    int otherStations = 0;             // Morse traffic with "HI HI" and numbers in it
-    double maxPauseSeconds = 1;        // frames follow after a word gap and up to this
+    bool sweep = false;         // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
+    int otherStations = 0;      // Morse traffic with "HI HI" and numbers in it
+    double maxPauseSeconds = 1; // frames follow after a word gap and up to this
+    // The beacon's keying in dits (an element gap is one): a dah, the gap between the digits
+    // of a group (and the letters of "HI"), the gap between groups (and words).
+    double dahUnits = 3;
+    double letterGapUnits = 3;
+    double wordGapUnits = 7;
+    // Each element and gap off its length by up to ±this fraction, at random.
+    double elementJitter = 0;
+    // The speed drifting within each frame, from −this fraction to +this (or the other way).
+    double speedDrift = 0;
     double durationSeconds = 0;        // at least this long (noise after the frames)
     std::optional<double> leadSeconds; // silence before the first frame; none: random 0.5–3 s
     // The beacon's unfaded tone amplitude (full scale 1): low enough that noise at −16 dB
