@@ -40,9 +40,7 @@ constexpr double MaxDigitDoubt = 1e-5;
 // elements, in that gap, show it; at slow speeds a live listener waits no longer than
 // LastGroupTailSeconds. At least two dits hold all of a final dah that a rival has where
 // the value ends in a dit. No value of the frame is shorter than 33 dits.
-constexpr int LastGroupTailUnits = WordGapUnits;
 constexpr double LastGroupTailSeconds = 0.4;
-constexpr int ShortestGroupUnits = 33;
 // A dit's neighbours within this time each way tell the tone's phase at it (a track a
 // tenth of a hertz off turns the phase by little in that time).
 constexpr double PhaseReachSeconds = 0.18;
@@ -53,20 +51,40 @@ constexpr double MaxPlaceSpreadUnits = 24;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
+// The timing learnt from the first groups differs from the one they were decided in by
+// enough to move an element by a tenth of a dit within a group.
+bool TimingMoved(const KeyingTiming& from, const KeyingTiming& to)
+{
+    return std::abs(from.dahUnits - to.dahUnits) > 0.01 ||
+           std::abs(from.letterGapUnits - to.letterGapUnits) > 0.05 ||
+           std::abs(from.wordGapUnits - to.wordGapUnits) > 0.1;
+}
+
+// The further doubt of each digit keyed in a timing off the textbook's, in nats: a rival as
+// likely as DigitMargin plus this.
+constexpr double OffTimingExtraMargin = 3;
+
 int RowOf(int group)
 {
     return group / 4 + 1;
 }
 
 // Every length (in dits, letter gaps included) of a group of this row.
-std::vector<int> GroupUnitsOfRow(int row)
+std::vector<double> GroupUnitsOfRow(int row, const KeyingTiming& timing)
 {
-    std::vector<int> lengths;
-    const int rowUnits = DigitUnits(row) + 2 * LetterGapUnits;
-    for (int two = 2 * DigitUnits(5); two <= 2 * DigitUnits(0); two += 2) {
-        lengths.push_back(rowUnits + two);
+    std::vector<double> lengths;
+    const double rowUnits = DigitUnits(row, timing) + 2 * timing.letterGapUnits;
+    // The other two digits hold from no dah (two fives) to ten (two zeros).
+    for (int dahs = 0; dahs <= 10; ++dahs) {
+        lengths.push_back(rowUnits + 8 + dahs * timing.dahUnits + (10 - dahs));
     }
     return lengths;
+}
+
+// The shortest group: three digits of five dits each, and two letter gaps.
+double ShortestGroupUnits(const KeyingTiming& timing)
+{
+    return 3 * DigitUnits(5, timing) + 2 * timing.letterGapUnits;
 }
 
 // The value's digits need the row to fit where it is keyed better than any other row, not
@@ -97,12 +115,17 @@ void FrameDecoder::finish()
     }
 }
 
+bool FrameDecoder::heardLately() const
+{
+    return lastUnitSamples > 0 && double(cursor - lastFrameEnd) < 2 * rateHz * 90;
+}
+
 std::vector<double> FrameDecoder::searchUnits() const
 {
     double low = 1.2 / MaxWpm * rateHz;
     double high = 1.2 / MinWpm * rateHz;
     // After a frame the next is at about the same speed.
-    if (lastUnitSamples > 0 && double(cursor - lastFrameEnd) < 2 * rateHz * 90) {
+    if (heardLately()) {
         low = std::max(low, lastUnitSamples / 1.12);
         high = std::min(high, lastUnitSamples * 1.12);
     }
@@ -145,7 +168,9 @@ bool FrameDecoder::search(bool atEnd)
         return false;
     }
     const std::vector<double> units = searchUnits();
-    const double span = SyncSpanUnits() * units.back() + units.back() + 2;
+    // The pattern's longest timing: the search in the keyer's timings reaches that far.
+    const KeyingTiming longest{3.5, 5, 12};
+    const double span = SyncSpanUnits(longest) * units.back() + units.back() + 2;
     const std::int64_t chunk = std::int64_t(2 * rateHz);
     const std::int64_t lastSearchStart = evidence.end() - std::int64_t(span);
     cursor = std::max(cursor, evidence.begin());
@@ -153,7 +178,21 @@ bool FrameDecoder::search(bool atEnd)
         return false;
     }
     const std::int64_t to = std::min(lastSearchStart, cursor + chunk);
-    SyncMatch best = FindSync(evidence, cursor, to, units);
+    // The keying of the last frame heard; until a frame is heard, also every keyer's timing.
+    const bool learnTiming = !heardLately();
+    auto find = [&](std::int64_t from, std::int64_t until) {
+        SyncMatch found = FindSync(evidence, from, until, units, learntTiming);
+        if (learnTiming) {
+            const SyncMatch learnt = FindSync(evidence, from, until, units, {}, true);
+            // The textbook's timing (or the one heard lately) unless another is clearly better.
+            if (learnt.gapsQuiet && learnt.score >= SyncScore + TimingScoreGain &&
+                (!found.gapsQuiet || learnt.score > found.score + TimingScoreGain)) {
+                found = learnt;
+            }
+        }
+        return found;
+    };
+    SyncMatch best = find(cursor, to);
     if (best.score < SyncScore || !best.gapsQuiet) {
         cursor = to + 1;
         return true;
@@ -162,7 +201,7 @@ bool FrameDecoder::search(bool atEnd)
     const std::int64_t further =
         std::min(lastSearchStart, best.startSample + std::int64_t(20 * best.unitSamples));
     if (further > to) {
-        const SyncMatch later = FindSync(evidence, to + 1, further, units);
+        const SyncMatch later = find(to + 1, further);
         if (later.score > best.score) {
             best = later;
         }
@@ -171,15 +210,31 @@ bool FrameDecoder::search(bool atEnd)
         cursor = to + 1;
         return true;
     }
+    // A keyer off the textbook's timing, as the search over timings found it (on a grid half
+    // a dit apart) or as heard lately: refined here, its dah kept if heard lately.
+    if (!(best.timing == KeyingTiming{})) {
+        best = RefineTiming(evidence, best, cursor, heardLately());
+    }
+    startFrame(best, best.timing);
+    timingLearner.reset(timing);
+    decidedAgain = false;
+    return true;
+}
+
+void FrameDecoder::startFrame(const SyncMatch& match, const KeyingTiming& keying)
+{
     state = State::Frame;
+    frameSync = match;
     frame = HeardFrame{};
     frame.digits.fill(-1);
     lastGroupAsked = false;
     digitDoubt.fill(0);
-    syncSample = best.startSample;
-    unitSamples = best.unitSamples;
-    ditSnr = std::max(0.5, best.snr);
-    nextStarts = {double(best.startSample) + SyncToFirstGroupUnits() * unitSamples};
+    syncSample = match.startSample;
+    unitSamples = match.unitSamples;
+    timing = keying;
+    timingAtStart = keying;
+    ditSnr = std::max(0.5, match.snr);
+    nextStarts = {double(match.startSample) + SyncToFirstGroupUnits(timing) * unitSamples};
     group = 0;
     keyDownStrengths.clear();
     rowsRight = 0;
@@ -189,13 +244,13 @@ bool FrameDecoder::search(bool atEnd)
     rowSeen.fill(false);
     lastEnd = nextStarts.front();
     frame.startSeconds = double(syncSample) / rateHz;
-    return true;
 }
 
 bool FrameDecoder::decideNextGroup(bool atEnd)
 {
     GroupQuestion question;
     question.unitSamples = unitSamples;
+    question.timing = timing;
     question.maxShiftSamples = std::max(2, int(unitSamples / 5));
     question.snr = ditSnr;
     question.rowDigit = RowOf(group);
@@ -208,9 +263,10 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     question.startSample = latest;
     const bool lastGroup = question.nextRowDigit < 0;
     const bool early = double(evidence.end()) < latest + GroupSpanSamples(question) && !atEnd;
-    if (early && !(lastGroup && !lastGroupAsked &&
-                   double(evidence.end()) >=
-                       latest + (ShortestGroupUnits + lastGroupTailUnits() + 1) * unitSamples)) {
+    if (early &&
+        !(lastGroup && !lastGroupAsked &&
+          double(evidence.end()) >=
+              latest + (ShortestGroupUnits(timing) + lastGroupTailUnits() + 1) * unitSamples)) {
         return false;
     }
     if (atEnd && double(evidence.end()) < earliest + unitSamples) {
@@ -258,10 +314,23 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
             rivals += std::exp(decisions[k].score - decision.score);
         }
     }
+    // Whether the value is sure in the timing learnt so far: the timing is learnt from such
+    // values, whose doubt about the timing itself is what learning it settles.
+    const bool sureInTiming =
+        std::all_of(decision.margins.begin() + 1, decision.margins.end(),
+                    [&](double m) { return -std::log(std::exp(-m) + rivals) >= DigitMargin; });
     if (rivals > 0) {
         for (double& margin : decision.margins) {
             margin = -std::log(std::exp(-margin) + rivals);
         }
+    }
+    if (!(timing == KeyingTiming{})) {
+        // A keyer off the textbook's timing is known only as well as its groups showed it,
+        // and a dah a twentieth of a dit off moves the ends of "---.." and "..---" enough to
+        // swap them in deep noise: each of its digits counts as that much less sure (the row
+        // digit is the grammar's).
+        decision.margins[1] -= OffTimingExtraMargin;
+        decision.margins[2] -= OffTimingExtraMargin;
     }
     if (early && !(startSure && seenPastEnd(question, decision) && digitHeard(decision, 0) &&
                    digitHeard(decision, 1) && digitHeard(decision, 2))) {
@@ -302,8 +371,21 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     rowsRight += rowShown(decision) ? 1 : 0;
     rowsWrongInRow = rowRight ? 0 : rowsWrongInRow + 1;
     placeNextGroup(nextStarts, decisions, chosen, startSure && rowRight);
+    if (!lastGroup && startSure && rowRight && sureInTiming && decision.present[1] &&
+        decision.present[2]) {
+        question.startSample += decision.shiftSamples;
+        timingLearner.add(evidence, question, decision.value);
+        timing = timingLearner.timing();
+    }
     ++group;
 
+    // The first groups were decided in the timing "HI HI" showed; where they show the keyer's
+    // is another, they are decided again in it (once).
+    if (group == 4 && !decidedAgain && TimingMoved(timingAtStart, timing)) {
+        decidedAgain = true;
+        startFrame(frameSync, timing);
+        return true;
+    }
     // A start found in noise or in another station's keying: its rows are not the beacon's.
     if (group == 4 && rowsRight < 2) {
         state = State::Search;
@@ -325,7 +407,8 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
     if (groupPlaced) {
         // Follow the keying's timing: the best start moves the group, and a part of the move
         // goes into the dit length, as the drift of a clock slightly off.
-        unitSamples += 0.25 * decision.shiftSamples / std::max(1, decision.units + WordGapUnits);
+        unitSamples +=
+            0.25 * decision.shiftSamples / std::max(1.0, decision.units + timing.wordGapUnits);
     }
     lastEnd = start + decision.units * unitSamples;
     std::vector<double> next;
@@ -338,12 +421,12 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
         const GroupDecision& d = decisions[k];
         const double from = starts[k] + d.shiftSamples;
         // A group whose row the audio did not show may have any length its row allows.
-        const std::vector<int> lengths =
+        const std::vector<double> lengths =
             groupPlaced || RowFits(d)
-                ? (d.lengthMargin >= DigitMargin ? std::vector<int>{d.units} : d.plausibleUnits)
-                : GroupUnitsOfRow(RowOf(group));
-        for (const int units : lengths) {
-            next.push_back(from + (units + WordGapUnits) * unitSamples);
+                ? (d.lengthMargin >= DigitMargin ? std::vector<double>{d.units} : d.plausibleUnits)
+                : GroupUnitsOfRow(RowOf(group), timing);
+        for (const double units : lengths) {
+            next.push_back(from + (units + timing.wordGapUnits) * unitSamples);
         }
     }
     // Places closer than half a dit are one.
@@ -383,9 +466,11 @@ bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecisio
     return double(evidence.end()) >= tailEnd;
 }
 
-int FrameDecoder::lastGroupTailUnits() const
+double FrameDecoder::lastGroupTailUnits() const
 {
-    return std::clamp(int(LastGroupTailSeconds * rateHz / unitSamples), 2, LastGroupTailUnits);
+    // The whole word gap, or as much as LastGroupTailSeconds holds.
+    return std::clamp(std::floor(LastGroupTailSeconds * rateHz / unitSamples), 2.0,
+                      std::floor(timing.wordGapUnits));
 }
 
 void FrameDecoder::endFrame()
@@ -436,6 +521,7 @@ void FrameDecoder::endFrame()
     // Only a frame mostly heard tells the speed to look for next.
     if (heard() >= 36) {
         lastUnitSamples = unitSamples;
+        learntTiming = timing;
     }
     // The comment line of a frame heard in part gives only the digits its partial frame
     // line gives: each sure on its own, in a group whose place is confirmed. A digit that is

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FrameSync.h"
 #include "GroupDecision.h"
 #include "HeardFrame.h"
 #include "KeyingEvidence.h"
+#include "KeyingTimingLearner.h"
 
 #include <array>
 #include <complex>
@@ -38,9 +40,11 @@ private:
     enum class State { Search, Frame };
     void run(bool atEnd);
     bool search(bool atEnd);
+    // Begins deciding the frame found at match, its groups keyed in keying.
+    void startFrame(const SyncMatch& match, const KeyingTiming& keying);
     bool decideNextGroup(bool atEnd);
     bool seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const;
-    int lastGroupTailUnits() const; // the dits heard after the last group before it is decided
+    double lastGroupTailUnits() const; // the dits heard after the last group before it is decided
     // The row digit keyed after a decided group is the one the grammar asked for, and not
     // the next row's, by the margin.
     bool nextRowShown(int decided) const;
@@ -48,6 +52,7 @@ private:
                         const std::vector<GroupDecision>& decisions, std::size_t chosen,
                         bool groupPlaced);
     void endFrame();
+    bool heardLately() const; // a frame mostly heard ended not long before the search
     std::vector<double> searchUnits() const;
     double snrDb(double ditSnr, double unitSamples) const;
 
@@ -57,6 +62,13 @@ private:
     std::int64_t cursor = 0; // where the search goes on
     std::int64_t lastFrameEnd = -1;
     double lastUnitSamples = 0;
+    // The beacon's keying as the last frame mostly heard showed it: the textbook's until then.
+    KeyingTiming learntTiming;
+    KeyingTiming timing; // the frame being decided
+    KeyingTimingLearner timingLearner;
+    SyncMatch frameSync;        // where the frame being decided was found
+    KeyingTiming timingAtStart; // the timing its first groups were decided in
+    bool decidedAgain = false;  // its first groups were decided again in the timing learnt
 
     // The frame being decided.
     HeardFrame frame;

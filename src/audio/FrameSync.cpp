@@ -6,128 +6,247 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+// The pattern is laid out in quarter dits, so a keyer's gaps off the textbook's fall within
+// an eighth of a dit of their windows; each window is a dit long.
+constexpr int QuartersPerDit = 4;
+
 struct SyncPattern {
-    std::vector<bool> keyDown; // per dit
-    int onCount = 0;
-    int offCount = 0;
-    std::vector<int> wordGaps;     // first dit of each word gap
-    std::vector<int> letterGaps;   // first dit of each letter gap
-    std::vector<int> greetingDits; // the dits of "HI HI"
-    std::vector<int> greetingGaps; // the one-dit gaps inside its letters
+    std::vector<int> on;                    // the key-down windows, in quarter dits from the start
+    std::vector<int> off;                   // the key-up windows
+    std::vector<std::vector<int>> wordGaps; // each word gap's windows (indices into off)
+    std::vector<std::vector<int>> letterGaps; // each letter gap's windows (indices into off)
+    std::vector<int> greetingDits;            // the dits of "HI HI" (indices into on)
+    std::vector<int> greetingGaps;            // the one-dit gaps inside its letters (into off)
+    double spanQuarters = 0;                  // to the end of the first row digit
+    double toFirstGroupQuarters = 0;          // to the first group's first element
 };
 
-const SyncPattern& Pattern()
+// Each window rounded to the grid from its exact place, so that no rounding adds up.
+SyncPattern MakePattern(const KeyingTiming& timing)
 {
-    static const SyncPattern pattern = [] {
-        SyncPattern made;
-        std::vector<KeyDown> keying;
-        AppendKeying("HI HI", 0, keying);
-        for (std::size_t e = 0; e < keying.size(); ++e) {
-            made.greetingDits.push_back(keying[e].startUnit);
-            if (e > 0 && keying[e].startUnit - keying[e - 1].startUnit == 2) {
-                made.greetingGaps.push_back(keying[e].startUnit - 1);
+    SyncPattern made;
+    const std::string_view text = "HI HI 1";
+    double at = 0;
+    auto addOff = [&made](double where) {
+        made.off.push_back(int(std::lround(where)));
+        return int(made.off.size()) - 1;
+    };
+    auto gapWindows = [&](double from, double length) {
+        std::vector<int> windows;
+        const int count = std::max(1, int(std::floor(length / QuartersPerDit + 1e-9)));
+        for (int i = 0; i < count; ++i) {
+            windows.push_back(addOff(from + i * QuartersPerDit));
+        }
+        return windows;
+    };
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        if (text[c] == ' ') {
+            continue;
+        }
+        if (c > 0) {
+            const bool word = text[c - 1] == ' ';
+            const double gap =
+                (word ? timing.wordGapUnits : timing.letterGapUnits) * QuartersPerDit;
+            (word ? made.wordGaps : made.letterGaps).push_back(gapWindows(at, gap));
+            at += gap;
+        }
+        const bool greeting = text[c] != '1';
+        if (!greeting) {
+            made.toFirstGroupQuarters = at;
+        }
+        const std::string_view pattern = MorsePattern(text[c]);
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            if (e > 0) {
+                const int gap = addOff(at);
+                if (greeting) {
+                    made.greetingGaps.push_back(gap);
+                }
+                at += QuartersPerDit;
             }
-        }
-        keying.clear();
-        const int units = AppendKeying("HI HI 1", 0, keying);
-        made.keyDown.assign(std::size_t(units), false);
-        for (const KeyDown& element : keying) {
-            for (int k = 0; k < element.lengthUnits; ++k) {
-                made.keyDown[std::size_t(element.startUnit + k)] = true;
+            const double length =
+                pattern[e] == '-' ? timing.dahUnits * QuartersPerDit : double(QuartersPerDit);
+            const int count = std::max(1, int(std::lround(length / QuartersPerDit)));
+            for (int i = 0; i < count; ++i) {
+                if (greeting) {
+                    made.greetingDits.push_back(int(made.on.size()));
+                }
+                made.on.push_back(
+                    int(std::lround(at + (count == 1 ? 0.0
+                                                     : double(i) * (length - QuartersPerDit) /
+                                                           double(count - 1)))));
             }
+            at += length;
         }
-        for (std::size_t e = 1; e < keying.size(); ++e) {
-            const int gapStart = keying[e - 1].startUnit + keying[e - 1].lengthUnits;
-            if (keying[e].startUnit - gapStart == WordGapUnits) {
-                made.wordGaps.push_back(gapStart);
-            } else if (keying[e].startUnit - gapStart == LetterGapUnits) {
-                made.letterGaps.push_back(gapStart);
-            }
-        }
-        for (const bool down : made.keyDown) {
-            (down ? made.onCount : made.offCount) += 1;
-        }
-        return made;
-    }();
-    return pattern;
+    }
+    made.spanQuarters = at;
+    return made;
+}
+
+const SyncPattern& Pattern(const KeyingTiming& timing)
+{
+    // The timings a decoder tries (the search's grid of some three hundred, and those learnt),
+    // each laid out once. Node-based, so a pattern handed out stays where it is.
+    thread_local std::map<std::array<double, 3>, SyncPattern> made;
+    const std::array<double, 3> key{timing.dahUnits, timing.letterGapUnits, timing.wordGapUnits};
+    const auto found = made.find(key);
+    if (found != made.end()) {
+        return found->second;
+    }
+    if (made.size() >= 4096) {
+        made.clear();
+    }
+    return made.emplace(key, MakePattern(timing)).first->second;
 }
 
 } // namespace
 
-int SyncSpanUnits()
+double SyncSpanUnits(const KeyingTiming& timing)
 {
-    return int(Pattern().keyDown.size());
+    return Pattern(timing).spanQuarters / QuartersPerDit;
 }
 
-int SyncToFirstGroupUnits()
+double SyncToFirstGroupUnits(const KeyingTiming& timing)
 {
-    std::vector<KeyDown> keying;
-    return AppendKeying("HI HI", 0, keying) + WordGapUnits;
+    return Pattern(timing).toFirstGroupQuarters / QuartersPerDit;
 }
 
-SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples)
+SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples,
+                    const KeyingTiming& timing)
 {
-    const SyncPattern& pattern = Pattern();
+    const SyncPattern& pattern = Pattern(timing);
     const int window = std::max(1, int(std::lround(unitSamples)));
+    const double quarter = unitSamples / QuartersPerDit;
+    auto energyAt = [&](int quarters) {
+        return evidence.normalisedEnergy(
+            startSample + std::int64_t(std::lround(double(quarters) * quarter)), window);
+    };
+    std::array<double, 96> onEnergies{};
+    std::array<double, 96> offEnergies{};
     double on = 0;
     double off = 0;
-    std::array<double, 64> energies{};
-    for (std::size_t u = 0; u < pattern.keyDown.size(); ++u) {
-        const double e = evidence.normalisedEnergy(
-            startSample + std::int64_t(std::lround(double(u) * unitSamples)), window);
-        energies[u] = e;
-        (pattern.keyDown[u] ? on : off) += e;
+    for (std::size_t k = 0; k < pattern.on.size(); ++k) {
+        onEnergies[k] = energyAt(pattern.on[k]);
+        on += onEnergies[k];
     }
-    on /= pattern.onCount;
-    off /= pattern.offCount;
+    for (std::size_t k = 0; k < pattern.off.size(); ++k) {
+        offEnergies[k] = energyAt(pattern.off[k]);
+        off += offEnergies[k];
+    }
+    const double onCount = double(pattern.on.size());
+    const double offCount = double(pattern.off.size());
+    on /= onCount;
+    off /= offCount;
     SyncMatch match;
     match.startSample = startSample;
     match.unitSamples = unitSamples;
-    match.score = (on - off) / std::sqrt(1.0 / pattern.onCount + 1.0 / pattern.offCount);
+    match.timing = timing;
+    match.score = (on - off) / std::sqrt(1.0 / onCount + 1.0 / offCount);
     match.snr = std::max(0.0, on - off);
     // Noise gives the 30 key-up dits a mean of 1 within about 0.2.
     match.gapsQuiet = off - 1 < 0.25 * (on - 1);
     if (match.gapsQuiet) {
-        // Each word gap alone (7 dits): a match on digits, a digit off, has key down there.
-        for (const int gapStart : pattern.wordGaps) {
+        auto gapMean = [&offEnergies](const std::vector<int>& windows) {
             double sum = 0;
-            for (int u = gapStart; u < gapStart + WordGapUnits; ++u) {
-                sum += energies[std::size_t(u)];
+            for (const int w : windows) {
+                sum += offEnergies[std::size_t(w)];
             }
-            match.gapsQuiet = match.gapsQuiet && sum / WordGapUnits - 1 < 0.4 * (on - 1);
+            return sum / double(windows.size());
+        };
+        // Each word gap alone (7 dits): a match on digits, a digit off, has key down there.
+        for (const std::vector<int>& gap : pattern.wordGaps) {
+            match.gapsQuiet = match.gapsQuiet && gapMean(gap) - 1 < 0.4 * (on - 1);
         }
         // Each letter gap alone (3 dits), and the dits of "HI HI" one by one: digits keyed
         // a few dits off can fill the pattern's word gaps and most of its key-down dits, but
         // not all of them while leaving the letter gaps quiet. One dit in twelve may look
         // like key up (at −10 dB, 20 wpm, about one in fifty does).
-        for (const int gapStart : pattern.letterGaps) {
-            const double sum = energies[std::size_t(gapStart)] +
-                               energies[std::size_t(gapStart + 1)] +
-                               energies[std::size_t(gapStart + 2)];
-            match.gapsQuiet = match.gapsQuiet && sum / LetterGapUnits - 1 < 0.5 * (on - 1);
+        for (const std::vector<int>& gap : pattern.letterGaps) {
+            match.gapsQuiet = match.gapsQuiet && gapMean(gap) - 1 < 0.5 * (on - 1);
         }
         int weakDits = 0;
         for (const int dit : pattern.greetingDits) {
-            weakDits += energies[std::size_t(dit)] - 1 < 0.25 * (on - 1) ? 1 : 0;
+            weakDits += onEnergies[std::size_t(dit)] - 1 < 0.25 * (on - 1) ? 1 : 0;
         }
         // The one-dit gaps inside "H" and "I" together: digits that fill the dits of "HI HI"
         // put key down in some of them.
-        double inside = 0;
-        for (const int gap : pattern.greetingGaps) {
-            inside += energies[std::size_t(gap)];
-        }
-        match.gapsQuiet = match.gapsQuiet && weakDits <= 1 &&
-                          inside / double(pattern.greetingGaps.size()) - 1 < 0.4 * (on - 1);
+        match.gapsQuiet =
+            match.gapsQuiet && weakDits <= 1 && gapMean(pattern.greetingGaps) - 1 < 0.4 * (on - 1);
     }
     return match;
 }
 
+namespace {
+
+// A keyer's gaps are learnt from "HI HI" itself: letter gaps of 2 to 5 dits and word gaps of
+// 5 to 12, half a dit apart, so a window is at most a quarter dit off its element; the
+// refinement then finds them to an eighth of a dit, and the dah from the first row digit.
+constexpr double MinLetterGap = 2;
+constexpr double MaxLetterGap = 5;
+constexpr double MinWordGap = 5;
+constexpr double MaxWordGap = 12;
+constexpr double GapStep = 0.5;
+constexpr double MinDah = 2.5;
+constexpr double MaxDah = 3.5;
+// An "H" (four dits a dit apart, the one part of the pattern no gap moves) stands this many
+// noise deviations out before the timings are tried there: noise gives one in some hundreds.
+constexpr double GreetingLetterScore = 3;
+
+// The best match at a start over the keyer's timings, when an "H" begins there.
+SyncMatch BestTimingAt(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples)
+{
+    const int window = std::max(1, int(std::lround(unitSamples)));
+    auto energyAt = [&](double units) {
+        return evidence.normalisedEnergy(
+            startSample + std::int64_t(std::lround(units * unitSamples)), window);
+    };
+    SyncMatch best;
+    best.score = -1e300;
+    const double dits = (energyAt(0) + energyAt(2) + energyAt(4) + energyAt(6)) / 4;
+    const double gaps = (energyAt(1) + energyAt(3) + energyAt(5)) / 3;
+    if ((dits - gaps) / std::sqrt(1.0 / 4 + 1.0 / 3) < GreetingLetterScore) {
+        return best;
+    }
+    for (double letterGap = MinLetterGap; letterGap <= MaxLetterGap; letterGap += GapStep) {
+        // The "I" after it: both its dits show key down.
+        const double i0 = energyAt(7 + letterGap) - 1;
+        const double i1 = energyAt(9 + letterGap) - 1;
+        if (std::min(i0, i1) < 0.25 * (dits - 1)) {
+            continue;
+        }
+        for (double wordGap = MinWordGap; wordGap <= MaxWordGap; wordGap += GapStep) {
+            // The second "H": each of its dits shows key down.
+            const double second = 10 + letterGap + wordGap;
+            if (std::min({energyAt(second), energyAt(second + 2), energyAt(second + 4),
+                          energyAt(second + 6)}) -
+                    1 <
+                0.25 * (dits - 1)) {
+                continue;
+            }
+            // The first row digit's four dahs: a dah a third of a dit off puts the last one
+            // more than a dit away.
+            for (const double dah : {MinDah + 0.1, 3.0, MaxDah - 0.1}) {
+                const SyncMatch match =
+                    ScoreSync(evidence, startSample, unitSamples, {dah, letterGap, wordGap});
+                if (match.gapsQuiet && match.score > best.score) {
+                    best = match;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
-                   std::span<const double> unitSamples)
+                   std::span<const double> unitSamples, const KeyingTiming& timing,
+                   bool learnTiming)
 {
     // The best match at each dit length; the few best of those, at lengths well apart, are
     // refined before one is chosen: on the coarse quarter-dit grid, keying twice as fast
@@ -138,7 +257,8 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
         best.score = -1e300;
         const std::int64_t step = std::max<std::int64_t>(1, std::int64_t(unit / 4));
         for (std::int64_t start = from; start <= to; start += step) {
-            const SyncMatch match = ScoreSync(evidence, start, unit);
+            const SyncMatch match = learnTiming ? BestTimingAt(evidence, start, unit)
+                                                : ScoreSync(evidence, start, unit, timing);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;
             }
@@ -149,17 +269,21 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
     }
     std::sort(bestPerUnit.begin(), bestPerUnit.end(),
               [](const SyncMatch& a, const SyncMatch& b) { return a.score > b.score; });
+    // In a keyer's timings the dit trades off against the gaps: a match a few percent off the
+    // dit with other gaps can score nearly as high, so more lengths are refined, closer.
+    const std::size_t tries = learnTiming ? 5 : 3;
+    const double apartLog = learnTiming ? 0.02 : 0.1;
     std::vector<SyncMatch> refined;
     for (const SyncMatch& match : bestPerUnit) {
-        if (refined.size() == 3) {
+        if (refined.size() == tries) {
             break;
         }
-        const bool apart =
-            std::all_of(refined.begin(), refined.end(), [&match](const SyncMatch& r) {
-                return std::abs(std::log(match.unitSamples / r.unitSamples)) > 0.1;
-            });
+        const bool apart = std::all_of(refined.begin(), refined.end(), [&](const SyncMatch& r) {
+            return std::abs(std::log(match.unitSamples / r.unitSamples)) > apartLog;
+        });
         if (apart) {
-            refined.push_back(RefineSync(evidence, match, from));
+            refined.push_back(learnTiming ? RefineTiming(evidence, match, from)
+                                          : RefineSync(evidence, match, from));
         }
     }
     SyncMatch best;
@@ -180,11 +304,59 @@ SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough, std
         const double unit = rough.unitSamples * (1 + 0.0025 * k);
         for (std::int64_t start = std::max(earliest, rough.startSample - reach);
              start <= rough.startSample + reach; ++start) {
-            const SyncMatch match = ScoreSync(evidence, start, unit);
+            const SyncMatch match = ScoreSync(evidence, start, unit, rough.timing);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;
             }
         }
     }
     return best;
+}
+
+SyncMatch RefineTiming(const KeyingEvidence& evidence, const SyncMatch& rough,
+                       std::int64_t earliest, bool dahKnown)
+{
+    const SyncMatch given = RefineSync(evidence, rough, earliest);
+    SyncMatch best = given;
+    if (!dahKnown) {
+        for (double dah = MinDah; dah <= MaxDah + 1e-9; dah += 0.125) {
+            SyncMatch other = best;
+            other.timing.dahUnits = dah;
+            other.score = -1e300;
+            other = RefineSync(evidence, other, earliest);
+            if (other.gapsQuiet && other.score > best.score) {
+                best = other;
+            }
+        }
+    }
+    const KeyingTiming around = best.timing;
+    for (int l = -2; l <= 2; ++l) {
+        for (int w = -2; w <= 2; ++w) {
+            if (l == 0 && w == 0) {
+                continue;
+            }
+            SyncMatch other = best;
+            other.timing = {
+                around.dahUnits,
+                std::clamp(around.letterGapUnits + 0.125 * l, MinLetterGap, MaxLetterGap),
+                std::clamp(around.wordGapUnits + 0.25 * w, MinWordGap, MaxWordGap)};
+            other.score = -1e300;
+            other = RefineSync(evidence, other, earliest);
+            if (other.gapsQuiet && other.score > best.score) {
+                best = other;
+            }
+        }
+    }
+    // The dah to a fortieth of a dit, near the one found.
+    const SyncMatch found = best;
+    for (int k = -4; k <= 4; ++k) {
+        KeyingTiming tried = found.timing;
+        tried.dahUnits = std::clamp(found.timing.dahUnits + 0.025 * k, MinDah, MaxDah);
+        const SyncMatch match = ScoreSync(evidence, found.startSample, found.unitSamples, tried);
+        if (match.gapsQuiet && match.score > best.score) {
+            best = match;
+        }
+    }
+    // In noise the best of so many timings scores a little higher by chance.
+    return best.score - given.score >= TimingScoreGain ? best : given;
 }

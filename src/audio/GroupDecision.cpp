@@ -14,12 +14,22 @@
 
 namespace {
 
-// The longest group (000) is 3·19 + 2·3 dits, then the word gap and the next row digit;
-// a digit's score is taken at every offset up to the next row digit's latest start, so
-// the slots reach a whole digit (19 dits at most) past that.
-constexpr int MaxGroupUnits = 3 * 19 + 2 * LetterGapUnits;
-constexpr int Offsets = MaxGroupUnits + WordGapUnits + 1;
-constexpr int SpanUnits = Offsets + 19 + LetterGapUnits;
+// The grid the keying is weighed on: a quarter of a dit for a keyer off the textbook's ratios
+// (dahs of 2.7 dits, letter gaps of 3.5), whose elements then fall on it within an eighth of
+// a dit; whole dits for a keyer whose dahs and gaps are whole dits. Each slot holds the
+// evidence of a dit-long window from there: the slots a dit apart are the textbook's grid,
+// at four phases.
+constexpr int FineSlotsPerDit = 4;
+
+int SlotsPerDitFor(const KeyingTiming& timing)
+{
+    auto whole = [](double units) {
+        return std::abs(units - std::round(units)) < 1e-9;
+    };
+    return whole(timing.dahUnits) && whole(timing.letterGapUnits) && whole(timing.wordGapUnits)
+               ? 1
+               : FineSlotsPerDit;
+}
 // Where no value says whether the key is down (past a value's end and the next row digit),
 // a dit is key down with about this chance: the beacon's digits and gaps.
 constexpr double KeyDownChance = 0.4;
@@ -33,49 +43,130 @@ constexpr double LastGapDitLimit = 0.6;
 // short against a fade.
 constexpr int FadeReachUnits = 8;
 
-struct DigitShape {
-    std::vector<KeyDown> elements;
-    int units = 0;
-};
-
-const std::array<DigitShape, 10>& DigitShapes()
+// The dit-long windows that tile a key-down element of length slots from from (both exact):
+// as many as whole dits fit, the first at its start and the last at its end, each rounded to
+// the grid on its own so that no rounding adds up along a group.
+void AddWindows(double from, double length, int perDit, std::vector<int>& windows)
 {
-    static const std::array<DigitShape, 10> shapes = [] {
-        std::array<DigitShape, 10> made;
-        for (int d = 0; d < 10; ++d) {
-            const char text[2] = {char('0' + d), 0};
-            made[std::size_t(d)].units = AppendKeying(text, 0, made[std::size_t(d)].elements);
-        }
-        return made;
-    }();
-    return shapes;
+    const int count = std::max(1, int(std::lround(length / perDit)));
+    for (int i = 0; i < count; ++i) {
+        const double at =
+            from + (count == 1 ? 0.0 : double(i) * (length - perDit) / double(count - 1));
+        windows.push_back(int(std::lround(at)));
+    }
 }
 
-// The dits of a value keyed from slot 0, then the word gap and the next row digit (if any):
-// true where the key is down.
-std::vector<bool> KeyDownDits(int value, int nextRowDigit)
+// The dit-long windows wholly inside the key-up stretch [from, to), at least one.
+void AddGapWindows(double from, double to, int perDit, std::vector<int>& windows)
 {
-    const auto& shapes = DigitShapes();
-    std::vector<bool> down(std::size_t(SpanUnits), false);
-    int start = 0;
-    auto key = [&](int digit) {
-        for (const KeyDown& element : shapes[std::size_t(digit)].elements) {
-            for (int k = 0; k < element.lengthUnits; ++k) {
-                down[std::size_t(start + element.startUnit + k)] = true;
+    const int count = std::max(1, int(std::floor((to - from) / perDit + 1e-9)));
+    for (int i = 0; i < count; ++i) {
+        windows.push_back(int(std::lround(from + i * perDit)));
+    }
+}
+
+// A digit keyed in a timing: its elements and gaps from its start, in exact slots.
+struct DigitShape {
+    std::vector<std::pair<double, double>> elements; // start and length of each
+    double slots = 0; // from its first element's start to its last's end
+};
+
+// A timing on the grid: the digits' shapes and gaps (in slots), and how far a group's
+// decision reaches.
+struct Layout {
+    std::array<DigitShape, 10> digits;
+    std::array<std::vector<int>, 10> digitWindows; // each digit's key-down windows from slot 0
+    int perDit = 1;                                // slots a dit
+    double letterGap = 0;
+    double wordGap = 0;
+    // A digit's score is taken at every offset up to the next row digit's latest start (after
+    // the longest group, 000, and the word gap), and the slots reach the longest digit and a
+    // letter gap past that.
+    int offsets = 0;
+    int span = 0;
+};
+
+Layout LayoutOf(const KeyingTiming& timing)
+{
+    Layout layout;
+    layout.perDit = SlotsPerDitFor(timing);
+    const int perDit = layout.perDit;
+    const double dah = timing.dahUnits * perDit;
+    for (int d = 0; d < 10; ++d) {
+        DigitShape& shape = layout.digits[std::size_t(d)];
+        double at = 0;
+        for (const char element : MorsePattern(char('0' + d))) {
+            if (at > 0) {
+                at += perDit;
             }
+            const double length = element == '-' ? dah : perDit;
+            shape.elements.emplace_back(at, length);
+            AddWindows(at, length, perDit, layout.digitWindows[std::size_t(d)]);
+            at += length;
         }
-        start += shapes[std::size_t(digit)].units;
+        shape.slots = at;
+    }
+    layout.letterGap = timing.letterGapUnits * perDit;
+    layout.wordGap = timing.wordGapUnits * perDit;
+    const double longest = layout.digits[0].slots;
+    layout.offsets = int(std::ceil(3 * longest + 2 * layout.letterGap + layout.wordGap)) + 1;
+    layout.span = layout.offsets + int(std::ceil(longest + layout.letterGap));
+    return layout;
+}
+
+// The windows of a value keyed from slot 0, its word gap and the next row digit (if any).
+struct ValueKeying {
+    std::vector<int> down;
+    std::vector<int> up;
+    std::array<int, 3> digitStarts{};
+    std::array<int, 3> digitEnds{};
+    double end = 0; // the end of its last digit, in exact slots
+};
+
+ValueKeying KeyingOf(const Layout& layout, int value, int nextRowDigit)
+{
+    ValueKeying keying;
+    const int digits[3] = {value / 100, value / 10 % 10, value % 10};
+    double at = 0;
+    auto key = [&](int digit) {
+        const DigitShape& shape = layout.digits[std::size_t(digit)];
+        double previousEnd = -1;
+        for (const auto& [start, length] : shape.elements) {
+            if (previousEnd >= 0) {
+                AddGapWindows(at + previousEnd, at + start, layout.perDit, keying.up);
+            }
+            AddWindows(at + start, length, layout.perDit, keying.down);
+            previousEnd = start + length;
+        }
+        at += shape.slots;
     };
-    key(value / 100);
-    start += LetterGapUnits;
-    key(value / 10 % 10);
-    start += LetterGapUnits;
-    key(value % 10);
+    for (int position = 0; position < 3; ++position) {
+        if (position > 0) {
+            AddGapWindows(at, at + layout.letterGap, layout.perDit, keying.up);
+            at += layout.letterGap;
+        }
+        keying.digitStarts[std::size_t(position)] = int(std::lround(at));
+        key(digits[position]);
+        keying.digitEnds[std::size_t(position)] = int(std::lround(at));
+    }
+    keying.end = at;
+    AddGapWindows(at, at + layout.wordGap, layout.perDit, keying.up);
     if (nextRowDigit >= 0) {
-        start += WordGapUnits;
+        at += layout.wordGap;
         key(nextRowDigit);
     }
-    return down;
+    return keying;
+}
+
+// The slots of one phase of the grid: every perDit-th from phase, the textbook's grid
+// of dits.
+std::vector<std::size_t> PhaseSlots(std::size_t first, int span, int phase, int perDit)
+{
+    std::vector<std::size_t> slots;
+    for (int f = phase; f < span; f += perDit) {
+        slots.push_back(first + std::size_t(f));
+    }
+    return slots;
 }
 
 // The evidence of a dit whose keying nothing says, from its key-down evidence:
@@ -89,22 +180,23 @@ double UnknownKeyingEvidence(double keyDownEvidence)
     return std::log1p(KeyDownChance * std::expm1(keyDownEvidence));
 }
 
-// The strength of the tone (key-down energy per dit over the noise) at each dit, read from
-// the audio around it before any value is tried: the signal fades within a group (by 10 dB
-// in four seconds on a real pass), and evidence weighed at the group's mean strength takes a
-// faded dah for a gap. Near any dit, at least a third of the dits are key down, whichever
-// value is keyed.
-std::vector<double> StrengthAroundEachDit(const double* energies,
-                                          std::vector<bool>::const_iterator unseen, double fallback)
+// The strength of the tone (key-down energy per dit over the noise) at each dit of one phase
+// of the grid, read from the audio around it before any value is tried: the signal fades
+// within a group (by 10 dB in four seconds on a real pass), and evidence weighed at the
+// group's mean strength takes a faded dah for a gap. Near any dit, at least a third of the
+// dits are key down, whichever value is keyed.
+std::vector<double> StrengthAroundEachDit(const std::vector<double>& energies,
+                                          const std::vector<bool>& unseen, double fallback)
 {
-    std::vector<double> strengths(SpanUnits);
+    const int dits = int(energies.size());
+    std::vector<double> strengths(energies.size());
     std::vector<double> near;
-    for (int u = 0; u < SpanUnits; ++u) {
+    for (int u = 0; u < dits; ++u) {
         near.clear();
-        for (int k = std::max(0, u - FadeReachUnits);
-             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
-            if (!unseen[k]) {
-                near.push_back(energies[k]);
+        for (int k = std::max(0, u - FadeReachUnits); k <= std::min(dits - 1, u + FadeReachUnits);
+             ++k) {
+            if (!unseen[std::size_t(k)]) {
+                near.push_back(energies[std::size_t(k)]);
             }
         }
         double strength = fallback;
@@ -121,32 +213,38 @@ std::vector<double> StrengthAroundEachDit(const double* energies,
     return strengths;
 }
 
-// The strength at each dit read from the key-down dits of a value near it; the earlier
+// The strength at each slot read from the key-down windows of a value near it; the earlier
 // reading counts as one dit's worth, so a stretch with little key down near it keeps a
 // sensible figure.
-std::vector<double> StrengthOfKeyDown(const std::vector<bool>& down, const double* energies,
+std::vector<double> StrengthOfKeyDown(const std::vector<int>& down, int span, int perDit,
+                                      const double* energies,
                                       std::vector<bool>::const_iterator unseen,
                                       const std::vector<double>& earlier)
 {
-    std::vector<double> strengths(SpanUnits);
-    for (int u = 0; u < SpanUnits; ++u) {
-        double weight = 1;
-        double sum = earlier[std::size_t(u)];
-        for (int k = std::max(0, u - FadeReachUnits);
-             k <= std::min(SpanUnits - 1, u + FadeReachUnits); ++k) {
-            if (down[std::size_t(k)] && !unseen[k]) {
-                weight += 1;
-                sum += energies[k] - 1;
-            }
+    std::vector<double> strengths(static_cast<std::size_t>(span));
+    std::vector<double> sum(earlier.begin(), earlier.end());
+    std::vector<double> weight(std::size_t(span), 1.0);
+    const int reach = FadeReachUnits * perDit;
+    for (const int w : down) {
+        if (w >= span || unseen[w]) {
+            continue;
         }
-        strengths[std::size_t(u)] = std::clamp(sum / weight, 0.3, 1e5);
+        for (int f = std::max(0, w - reach); f <= std::min(span - 1, w + reach); ++f) {
+            weight[std::size_t(f)] += 1;
+            sum[std::size_t(f)] += energies[w] - 1;
+        }
+    }
+    for (int f = 0; f < span; ++f) {
+        strengths[std::size_t(f)] =
+            std::clamp(sum[std::size_t(f)] / weight[std::size_t(f)], 0.3, 1e5);
     }
     return strengths;
 }
 
 // The evidence of the dits of the common stretch outside the group's span, as keying
 // nothing is known of, at the expected strength.
-double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& question)
+double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& question,
+                           double spanUnits)
 {
     const double unit = question.unitSamples;
     const int window = std::max(1, int(std::lround(unit)));
@@ -163,7 +261,7 @@ double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& 
          at -= unit) {
         add(at);
     }
-    for (double at = question.startSample + SpanUnits * unit;
+    for (double at = question.startSample + spanUnits * unit;
          at + 0.5 * unit <= question.commonToSample; at += unit) {
         add(at);
     }
@@ -174,16 +272,24 @@ double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& 
 
 double GroupSpanSamples(const GroupQuestion& question)
 {
-    return (SpanUnits + 1) * question.unitSamples + question.maxShiftSamples + 1;
+    const Layout layout = LayoutOf(question.timing);
+    return (double(layout.span) / layout.perDit + 1) * question.unitSamples +
+           question.maxShiftSamples + 1;
 }
 
 GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& question)
 {
-    const auto& shapes = DigitShapes();
+    const Layout layout = LayoutOf(question.timing);
+    const auto& shapes = layout.digits;
+    const int span = layout.span;
+    const int offsets = layout.offsets;
     const int shifts = 2 * question.maxShiftSamples + 1;
     const int window = std::max(1, int(std::lround(question.unitSamples)));
-    // energy[s][u], evidence[s][u]: the dit slot u of the group started at shift s.
-    std::vector<double> energy(std::size_t(shifts * SpanUnits));
+    const int perDit = layout.perDit;
+    const double slotSamples = question.unitSamples / perDit;
+    // energy[s][f], evidence[s][f]: the dit-long window from slot f of the group started at
+    // shift s.
+    std::vector<double> energy(std::size_t(shifts * span));
     std::vector<double> slotEvidence(energy.size());
     std::vector<std::complex<double>> amplitude(energy.size());
     // Dits past the end of the audio (a recording or a live stream cut inside the group), or
@@ -192,9 +298,9 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     std::vector<bool> lostSlot(energy.size(), false);
     for (int s = 0; s < shifts; ++s) {
         const double start = question.startSample + (s - question.maxShiftSamples);
-        for (int u = 0; u < SpanUnits; ++u) {
-            const auto index = std::int64_t(std::lround(start + u * question.unitSamples));
-            const std::size_t slot = std::size_t(s * SpanUnits + u);
+        for (int f = 0; f < span; ++f) {
+            const auto index = std::int64_t(std::lround(start + f * slotSamples));
+            const std::size_t slot = std::size_t(s * span + f);
             if (index + window > evidence.end()) {
                 unseen[slot] = true;
                 continue;
@@ -209,7 +315,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     // digitScore[s][d][o]: digit d keyed from slot o at shift s.
-    std::vector<double> digitScore(std::size_t(shifts * 10 * Offsets));
+    std::vector<double> digitScore(std::size_t(shifts * 10 * offsets));
     // best[v]: the best score of value v over the shifts.
     std::vector<double> best(1000);
     std::vector<int> bestShift(1000, 0);
@@ -218,55 +324,60 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     auto allowed = [&question](int v) {
         return question.rowDigit < 0 || v / 100 == question.rowDigit;
     };
-    // unexplained[s][u]: the evidence of the dits from u to the span's end when nothing is
-    // known of their keying. Every value is weighed over the same span, its own dits and the
-    // rest as unknown keying; otherwise a longer value, which reaches into the next group's
-    // keying, gains from key down that a shorter value leaves out of its sum.
-    std::vector<double> unexplained(std::size_t(shifts * (SpanUnits + 1)), 0.0);
+    // unexplained[s][f]: the evidence of the dits from slot f, a dit apart, to the span's end
+    // when nothing is known of their keying. Every value is weighed over the same span, its
+    // own dits and the rest as unknown keying; otherwise a longer value, which reaches into
+    // the next group's keying, gains from key down that a shorter value leaves out of its sum.
+    std::vector<double> unexplained(std::size_t(shifts * (span + 1)), 0.0);
     auto chooseValue = [&] {
         for (int s = 0; s < shifts; ++s) {
-            double* tail = &unexplained[std::size_t(s * (SpanUnits + 1))];
-            const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
-            tail[SpanUnits] = 0;
-            for (int u = SpanUnits - 1; u >= 0; --u) {
-                tail[u] = tail[u + 1] + UnknownKeyingEvidence(slots[u]);
+            double* tail = &unexplained[std::size_t(s * (span + 1))];
+            const double* slots = &slotEvidence[std::size_t(s * span)];
+            tail[span] = 0;
+            for (int f = span - 1; f >= 0; --f) {
+                tail[f] =
+                    (f + perDit < span ? tail[f + perDit] : 0.0) + UnknownKeyingEvidence(slots[f]);
             }
         }
         for (int s = 0; s < shifts; ++s) {
-            const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
+            const double* slots = &slotEvidence[std::size_t(s * span)];
             for (int d = 0; d < 10; ++d) {
-                for (int o = 0; o < Offsets; ++o) {
+                double* scores = &digitScore[std::size_t((s * 10 + d) * offsets)];
+                for (int o = 0; o < offsets; ++o) {
                     double sum = 0;
-                    for (const KeyDown& element : shapes[std::size_t(d)].elements) {
-                        for (int k = 0; k < element.lengthUnits; ++k) {
-                            sum += slots[o + element.startUnit + k];
-                        }
+                    for (const int w : layout.digitWindows[std::size_t(d)]) {
+                        sum += slots[o + w];
                     }
-                    digitScore[std::size_t((s * 10 + d) * Offsets + o)] = sum;
+                    scores[o] = sum;
                 }
             }
         }
         auto scoreOf = [&](int s, int d, int o) {
-            return digitScore[std::size_t((s * 10 + d) * Offsets + o)];
+            return digitScore[std::size_t((s * 10 + d) * offsets + o)];
         };
         std::fill(best.begin(), best.end(), -std::numeric_limits<double>::infinity());
         for (int v = 0; v < 1000; ++v) {
             const int d1 = v / 100;
             const int d2 = v / 10 % 10;
             const int d3 = v % 10;
-            const int o2 = shapes[std::size_t(d1)].units + LetterGapUnits;
-            const int o3 = o2 + shapes[std::size_t(d2)].units + LetterGapUnits;
-            const int end = o3 + shapes[std::size_t(d3)].units;
+            // Each digit's start rounded to the grid from its exact place, so that no rounding
+            // adds up along the group.
+            const double x2 = shapes[std::size_t(d1)].slots + layout.letterGap;
+            const double x3 = x2 + shapes[std::size_t(d2)].slots + layout.letterGap;
+            const double end = x3 + shapes[std::size_t(d3)].slots;
+            const int o2 = int(std::lround(x2));
+            const int o3 = int(std::lround(x3));
             for (int s = 0; s < shifts; ++s) {
                 double score = scoreOf(s, d1, 0) + scoreOf(s, d2, o2) + scoreOf(s, d3, o3);
-                int known = end + WordGapUnits;
+                double known = end + layout.wordGap;
                 if (question.nextRowDigit >= 0) {
                     // The next group's row digit after the word gap pins the group's length,
                     // and a letter gap follows it.
-                    score += scoreOf(s, question.nextRowDigit, known);
-                    known += shapes[std::size_t(question.nextRowDigit)].units + LetterGapUnits;
+                    score += scoreOf(s, question.nextRowDigit, int(std::lround(known)));
+                    known += shapes[std::size_t(question.nextRowDigit)].slots + layout.letterGap;
                 }
-                score += unexplained[std::size_t(s * (SpanUnits + 1) + known)];
+                score += unexplained[std::size_t(s * (span + 1)) +
+                                     std::size_t(std::min(int(std::lround(known)), span))];
                 if (score > best[std::size_t(v)]) {
                     best[std::size_t(v)] = score;
                     bestShift[std::size_t(v)] = s;
@@ -283,38 +394,72 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         return chosenValue;
     };
     // Each dit's evidence, weighed at the strength of the tone there and with the phase of
-    // the key down around it.
-    std::vector<double> localSnr(SpanUnits);
+    // the key down around it, one phase of the grid at a time.
+    std::vector<double> localSnr(static_cast<std::size_t>(span));
     auto weigh = [&] {
+        std::vector<std::complex<double>> phaseAmplitudes;
+        std::vector<double> phaseSnr;
+        std::vector<bool> phaseUnseen;
+        std::vector<double> phaseEvidence;
         for (int s = 0; s < shifts; ++s) {
-            for (int u = 0; u < SpanUnits; ++u) {
-                const std::size_t slot = std::size_t(s * SpanUnits + u);
-                slotEvidence[slot] =
-                    unseen[slot] ? 0.0 : KeyDownEvidence(energy[slot], localSnr[std::size_t(u)]);
+            for (int phase = 0; phase < perDit; ++phase) {
+                const std::vector<std::size_t> slots =
+                    PhaseSlots(std::size_t(s * span), span, phase, perDit);
+                phaseAmplitudes.clear();
+                phaseSnr.clear();
+                phaseUnseen.clear();
+                phaseEvidence.clear();
+                for (const std::size_t slot : slots) {
+                    const double snr = localSnr[slot - std::size_t(s * span)];
+                    phaseAmplitudes.push_back(amplitude[slot]);
+                    phaseSnr.push_back(snr);
+                    phaseUnseen.push_back(unseen[slot]);
+                    phaseEvidence.push_back(unseen[slot] ? 0.0
+                                                         : KeyDownEvidence(energy[slot], snr));
+                }
+                WeighWithNeighboursPhase(phaseAmplitudes, phaseSnr, phaseUnseen.cbegin(),
+                                         question.phaseReachUnits, KeyDownChance, phaseEvidence);
+                for (std::size_t k = 0; k < slots.size(); ++k) {
+                    slotEvidence[slots[k]] = phaseEvidence[k];
+                }
             }
-            const std::size_t first = std::size_t(s * SpanUnits);
-            WeighWithNeighboursPhase(std::span(amplitude).subspan(first, SpanUnits), localSnr,
-                                     unseen.begin() + std::ptrdiff_t(first),
-                                     question.phaseReachUnits, KeyDownChance,
-                                     std::span(slotEvidence).subspan(first, SpanUnits));
         }
     };
-    const std::size_t centre = std::size_t(question.maxShiftSamples * SpanUnits);
-    localSnr = StrengthAroundEachDit(&energy[centre], unseen.begin() + std::ptrdiff_t(centre),
-                                     question.snr);
+    const std::size_t centre = std::size_t(question.maxShiftSamples * span);
+    for (int phase = 0; phase < perDit; ++phase) {
+        const std::vector<std::size_t> slots = PhaseSlots(centre, span, phase, perDit);
+        std::vector<double> energies;
+        std::vector<bool> phaseUnseen;
+        for (const std::size_t slot : slots) {
+            energies.push_back(energy[slot]);
+            phaseUnseen.push_back(unseen[slot]);
+        }
+        const std::vector<double> strengths =
+            StrengthAroundEachDit(energies, phaseUnseen, question.snr);
+        for (std::size_t k = 0; k < slots.size(); ++k) {
+            localSnr[slots[k] - centre] = strengths[k];
+        }
+    }
     weigh();
     int chosen = chooseValue();
     // The strongest dits near each one overstate the strength where the noise is near it, and
     // evidence weighed too strong is too sure. The key-down dits of the value just chosen do
     // not: the value is chosen again with the strength they show.
-    const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * SpanUnits);
-    localSnr = StrengthOfKeyDown(KeyDownDits(chosen, question.nextRowDigit), &energy[first],
-                                 unseen.begin() + std::ptrdiff_t(first), localSnr);
+    const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * span);
+    localSnr = StrengthOfKeyDown(KeyingOf(layout, chosen, question.nextRowDigit).down, span, perDit,
+                                 &energy[first], unseen.begin() + std::ptrdiff_t(first), localSnr);
     weigh();
     chosen = chooseValue();
+    // Lengths in slots; values of one length have the same number of dahs.
     auto lengthOf = [&shapes](int v) {
-        return shapes[std::size_t(v / 100)].units + shapes[std::size_t(v / 10 % 10)].units +
-               shapes[std::size_t(v % 10)].units;
+        return int(std::lround(4 * (shapes[std::size_t(v / 100)].slots +
+                                    shapes[std::size_t(v / 10 % 10)].slots +
+                                    shapes[std::size_t(v % 10)].slots)));
+    };
+    auto unitsOf = [&](int v) {
+        return (shapes[std::size_t(v / 100)].slots + shapes[std::size_t(v / 10 % 10)].slots +
+                shapes[std::size_t(v % 10)].slots + 2 * layout.letterGap) /
+               perDit;
     };
     GroupDecision decision;
     decision.value = chosen;
@@ -326,10 +471,11 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     decision.lengthMargin = best[std::size_t(chosen)] - otherLength;
-    decision.score = best[std::size_t(chosen)] + OutsideSpanEvidence(evidence, question);
-    decision.plausibleUnits.push_back(lengthOf(chosen) + 2 * LetterGapUnits);
+    decision.score =
+        best[std::size_t(chosen)] + OutsideSpanEvidence(evidence, question, double(span) / perDit);
+    decision.plausibleUnits.push_back(unitsOf(chosen));
     for (int v = 0; v < 1000; ++v) {
-        const int units = lengthOf(v) + 2 * LetterGapUnits;
+        const double units = unitsOf(v);
         if (allowed(v) && best[std::size_t(v)] >= best[std::size_t(chosen)] - question.marginNats &&
             std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
                 decision.plausibleUnits.end()) {
@@ -353,19 +499,20 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // are, so a digit lost in a fade or under a burst is never filled in by its neighbours'
     // timing. (Each element on its own would be too strict: at −10 dB, 20 wpm, one dit in
     // fifty looks like key up.)
-    const int groupUnits = lengthOf(chosen) + 2 * LetterGapUnits;
-    const std::vector<bool> keyDown = KeyDownDits(chosen, -1);
-    // The keying's timing: the start at which the decided value's key-down dits hold the most
-    // energy and its gaps the least.
+    const ValueKeying keying = KeyingOf(layout, chosen, -1);
+    // The keying's timing: the start at which the decided value's key-down windows hold the
+    // most energy and its gaps the least.
     int s = bestShift[std::size_t(chosen)];
     double bestFit = -std::numeric_limits<double>::infinity();
     for (int shift = 0; shift < shifts; ++shift) {
         double fit = 0;
-        for (int u = 0; u < groupUnits + WordGapUnits; ++u) {
-            const std::size_t slot = std::size_t(shift * SpanUnits + u);
-            if (!unseen[slot]) {
-                fit += keyDown[std::size_t(u)] ? energy[slot] : -energy[slot];
-            }
+        for (const int w : keying.down) {
+            const std::size_t slot = std::size_t(shift * span + w);
+            fit += unseen[slot] ? 0.0 : energy[slot];
+        }
+        for (const int w : keying.up) {
+            const std::size_t slot = std::size_t(shift * span + w);
+            fit -= unseen[slot] ? 0.0 : energy[slot];
         }
         // Ties (a keying cut short, or silence) keep the start the evidence chose.
         if (fit > bestFit || (fit == bestFit && shift == s)) {
@@ -374,32 +521,30 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     decision.shiftSamples = s - question.maxShiftSamples;
-    const double* slots = &slotEvidence[std::size_t(s * SpanUnits)];
-    const double* energies = &energy[std::size_t(s * SpanUnits)];
-    const auto slotUnseen = unseen.begin() + std::ptrdiff_t(s * SpanUnits);
-    const auto slotLost = lostSlot.begin() + std::ptrdiff_t(s * SpanUnits);
-    int offset = 0;
+    const double* slots = &slotEvidence[std::size_t(s * span)];
+    const double* energies = &energy[std::size_t(s * span)];
+    const auto slotUnseen = unseen.begin() + std::ptrdiff_t(s * span);
+    const auto slotLost = lostSlot.begin() + std::ptrdiff_t(s * span);
     double onEnergy = 0;
     int onSlots = 0;
     for (int position = 0; position < 3; ++position) {
         const DigitShape& shape = shapes[std::size_t(digits[position])];
+        const int offset = keying.digitStarts[std::size_t(position)];
         bool seen = true;
         double sum = 0;
         double digitEnergy = 0;
         int digitSlots = 0;
-        for (const KeyDown& element : shape.elements) {
-            for (int k = 0; k < element.lengthUnits; ++k) {
-                const int slot = offset + element.startUnit + k;
-                if (slotLost[slot]) {
-                    continue; // no evidence either way: the dropout rule below decides
-                }
-                sum += slots[slot];
-                digitEnergy += energies[slot];
-                ++digitSlots;
-                seen = seen && !slotUnseen[slot];
-                if (!slotUnseen[slot]) {
-                    decision.keyDownEnergies.push_back(energies[slot]);
-                }
+        for (const int w : layout.digitWindows[std::size_t(digits[position])]) {
+            const int slot = offset + w;
+            if (slotLost[slot]) {
+                continue; // no evidence either way: the dropout rule below decides
+            }
+            sum += slots[slot];
+            digitEnergy += energies[slot];
+            ++digitSlots;
+            seen = seen && !slotUnseen[slot];
+            if (!slotUnseen[slot]) {
+                decision.keyDownEnergies.push_back(energies[slot]);
             }
         }
         onEnergy += digitEnergy;
@@ -408,25 +553,24 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         // an element: what is left can read as another digit ("-...." without its dah is
         // "....", and a rival that fits the rest looks sure).
         const double digitStart = question.startSample + decision.shiftSamples +
-                                  (offset - LetterGapUnits) * question.unitSamples;
-        const double digitSpan = (shape.units + 2 * LetterGapUnits) * question.unitSamples;
+                                  (offset - layout.letterGap) * slotSamples;
+        const double digitSpan = (shape.slots + 2 * layout.letterGap) * slotSamples;
         decision.lost[std::size_t(position)] = evidence.anyLost(
             std::int64_t(std::floor(digitStart)), std::int64_t(std::ceil(digitSpan)) + 1);
         // Deep in a fade the strength read around a dit overstates it, and so the evidence
         // overstates how sure the value is: a digit weaker than this is not heard.
         decision.present[std::size_t(position)] =
             seen && digitSlots > 0 && sum > 0 && digitEnergy / digitSlots - 1 >= MinDigitSnr;
-        offset += shape.units + (position < 2 ? LetterGapUnits : 0);
     }
-    decision.units = offset;
+    decision.units = keying.end / perDit;
     const double onMean = onEnergy / std::max(1, onSlots);
-    // The mean energy of the key-up dits in [from, to): 1 for noise alone.
+    // The mean energy of the gap windows starting in [from, to): 1 for noise alone.
     auto gapMean = [&](int from, int to) {
         double sum = 0;
         int count = 0;
-        for (int u = from; u < to; ++u) {
-            if (!keyDown[std::size_t(u)] && !slotUnseen[u]) {
-                sum += energies[u];
+        for (const int w : keying.up) {
+            if (w >= from && w < to && !slotUnseen[w]) {
+                sum += energies[w];
                 ++count;
             }
         }
@@ -436,22 +580,99 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // the word gap alone (3 and 7 dits), so that a decision a dit or a whole digit off the
     // keying, which puts key down into some gap, is caught.
     const double above = onMean - 1;
-    bool quiet = gapMean(0, offset + WordGapUnits) - 1 < 0.25 * above &&
-                 gapMean(offset, offset + WordGapUnits) - 1 < 0.4 * above;
-    for (int position = 0, start = 0; position < 2; ++position) {
-        start += shapes[std::size_t(digits[position])].units;
-        quiet = quiet && gapMean(start, start + LetterGapUnits) - 1 < 0.5 * above;
-        start += LetterGapUnits;
+    const int end = keying.digitEnds[2];
+    const int wordGapEnd = int(std::lround(keying.end + layout.wordGap));
+    bool quiet =
+        gapMean(0, wordGapEnd) - 1 < 0.25 * above && gapMean(end, wordGapEnd) - 1 < 0.4 * above;
+    for (int position = 1; position < 3; ++position) {
+        quiet = quiet && gapMean(keying.digitEnds[std::size_t(position - 1)],
+                                 keying.digitStarts[std::size_t(position)]) -
+                                 1 <
+                             0.5 * above;
     }
     // After the frame's last group no row digit pins its length, and keying in the word gap
     // (another station on the tone, the next frame begun early) may lend a longer last digit
     // its elements: there every dit of the word gap must hold no more than noise.
     if (question.nextRowDigit < 0) {
-        for (int u = offset; u < offset + WordGapUnits; ++u) {
-            quiet = quiet && (slotUnseen[u] || energies[u] - 1 < LastGapDitLimit * above);
+        for (const int w : keying.up) {
+            if (w >= end) {
+                quiet = quiet && (slotUnseen[w] || energies[w] - 1 < LastGapDitLimit * above);
+            }
         }
     }
     decision.gapsQuiet = quiet;
     decision.snr = std::max(0.0, above);
     return decision;
+}
+
+double KeyingFit(const KeyingEvidence& evidence, const GroupQuestion& question, int value,
+                 int onlyDigit)
+{
+    // Exact places, not the grid's: the fit is compared between timings a little apart. Each
+    // window's amplitude, not its energy: a window a little off its element loses amplitude
+    // in proportion, whichever way it is off, so a timing too long and one too short fit
+    // alike badly (energies would favour the shorter dah, whose windows stay inside).
+    const KeyingTiming& timing = question.timing;
+    const int window = std::max(1, int(std::lround(question.unitSamples)));
+    double down = 0;
+    double up = 0;
+    int downCount = 0;
+    int upCount = 0;
+    bool counted = true; // the part being fitted
+    auto energyAt = [&](double units, double& sum, int& count) {
+        const auto index =
+            std::int64_t(std::lround(question.startSample + units * question.unitSamples));
+        if (counted && index + window <= evidence.end()) {
+            sum += std::sqrt(evidence.normalisedEnergy(index, window));
+            ++count;
+        }
+    };
+    auto gap = [&](double from, double length) {
+        const int count = std::max(1, int(std::floor(length + 1e-9)));
+        for (int i = 0; i < count; ++i) {
+            energyAt(from + (length - 1) * i / std::max(1, count - 1), up, upCount);
+        }
+    };
+    double at = 0;
+    auto key = [&](int digit) {
+        bool first = true;
+        for (const char element : MorsePattern(char('0' + digit))) {
+            if (!first) {
+                gap(at, 1);
+                at += 1;
+            }
+            first = false;
+            const double length = element == '-' ? timing.dahUnits : 1.0;
+            const int count = std::max(1, int(std::lround(length)));
+            for (int i = 0; i < count; ++i) {
+                energyAt(at + (count == 1 ? 0.0 : (length - 1) * i / (count - 1)), down, downCount);
+            }
+            at += length;
+        }
+    };
+    const int digits[3] = {value / 100, value / 10 % 10, value % 10};
+    for (int position = 0; position < 3; ++position) {
+        if (position > 0) {
+            gap(at, timing.letterGapUnits);
+            at += timing.letterGapUnits;
+        }
+        if (onlyDigit >= 0) {
+            // The digit alone, with a dit of its gaps each side.
+            counted = position == onlyDigit;
+            energyAt(at - 1.5, up, upCount);
+        }
+        key(digits[position]);
+        if (onlyDigit >= 0) {
+            energyAt(at + 0.5, up, upCount);
+        }
+    }
+    if (onlyDigit >= 0) {
+        return down / std::max(1, downCount) - up / std::max(1, upCount);
+    }
+    gap(at, timing.wordGapUnits);
+    if (question.nextRowDigit >= 0) {
+        at += timing.wordGapUnits;
+        key(question.nextRowDigit);
+    }
+    return down / std::max(1, downCount) - up / std::max(1, upCount);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KeyingEvidence.h"
+#include "MorseCode.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,7 @@ struct GroupDecision {
     // group's start is sure only when this is large.
     double lengthMargin = 0;
     // The lengths (in dits) of the values within marginNats of the best, the best's first.
-    std::vector<int> plausibleUnits;
+    std::vector<double> plausibleUnits;
     double score = 0;     // the best value's evidence
     int shiftSamples = 0; // the best start, from the expected one
     double snr = 0;       // the decided elements' mean energy above the noise
@@ -35,12 +36,13 @@ struct GroupDecision {
     // a decision made a few dits off the keying still finds a best value, but its gaps
     // then hold key down.
     bool gapsQuiet = false;
-    int units = 0; // the group's length in dits
+    double units = 0; // the group's length in dits
 };
 
 struct GroupQuestion {
     double startSample = 0; // where the group's first element is expected
     double unitSamples = 0; // one dit
+    KeyingTiming timing;
     int maxShiftSamples = 2;
     double snr = 1;         // expected key-down energy per dit, over the noise
     int rowDigit = -1;      // the group's own row digit when known, -1: any
@@ -61,3 +63,10 @@ struct GroupQuestion {
 double GroupSpanSamples(const GroupQuestion& question);
 
 GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& question);
+
+// How well a value keyed in the question's timing from its start, with its word gap and the
+// next row digit, fits the audio: its key-down dits' energy less its gaps'. A timing off the
+// keyer's puts key down into gaps and gaps under elements, and fits worse. onlyDigit 0-2:
+// that digit alone (with a dit of gap each side), where the timing puts it.
+double KeyingFit(const KeyingEvidence& evidence, const GroupQuestion& question, int value,
+                 int onlyDigit = -1);

@@ -54,13 +54,12 @@ int AppendKeying(std::string_view text, int startUnit, std::vector<KeyDown>& key
     return unit;
 }
 
-int DigitUnits(int digit)
+double DigitUnits(int digit, const KeyingTiming& timing)
 {
-    // k dits and 5 − k dahs with four gaps between them.
     const std::string_view pattern = MorsePattern(char('0' + digit));
-    int units = 4;
+    double units = 4;
     for (const char element : pattern) {
-        units += element == '-' ? 3 : 1;
+        units += element == '-' ? timing.dahUnits : 1;
     }
     return units;
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "GroupDecision.h"
+#include "KeyingEvidence.h"
+#include "MorseCode.h"
+
+#include <deque>
+
+// Follows a keyer's dah, letter gap and word gap through a frame from the groups decided: the
+// timing is the one at which the keying of the last groups, each at its best start, fits the
+// audio best. All of them together, not a step after each group: one group's fit is noisy.
+// The dah and the letter gap trade off against each other in a group (shorter dahs and
+// longer gaps put most elements in the same places), so the dah is learnt from each digit
+// at its own start.
+class KeyingTimingLearner {
+public:
+    // Starts again from the timing "HI HI" showed.
+    void reset(const KeyingTiming& fromGreeting);
+    // A group decided with confidence: question at the group's start, value its value.
+    void add(const KeyingEvidence& evidence, const GroupQuestion& question, int value);
+    // The timing learnt where the groups show it clearly better than the one "HI HI" showed;
+    // that one otherwise. In noise the best of many timings fits a little better by chance,
+    // and a timing a little off the keyer's reads a wrong digit now and then.
+    const KeyingTiming& timing() const { return shown ? learnt : greeting; }
+
+private:
+    struct Group {
+        GroupQuestion question;
+        int value = 0;
+    };
+    // The fit of the groups kept at a timing: each group whole, or each digit alone.
+    double fit(const KeyingEvidence& evidence, const KeyingTiming& timing, bool digitsAlone) const;
+
+    std::deque<Group> groups;
+    KeyingTiming greeting;
+    KeyingTiming learnt;
+    bool shown = false;
+};
