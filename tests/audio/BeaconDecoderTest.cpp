@@ -79,6 +79,31 @@ TEST(BeaconDecoder, HearsEveryFrameOfCleanAndModestlyNoisyPasses)
     }
 }
 
+// A keyer whose dahs and gaps are not the textbook's (3, 3 and 7 dits): the timing is learnt
+// from "HI HI" and the groups. With the textbook's timing assumed, none of these is heard.
+TEST(BeaconDecoder, HearsAKeyerOffTheTextbooksTiming)
+{
+    const struct Case {
+        double dahUnits;
+        double letterGapUnits;
+        double wordGapUnits;
+    } cases[] = {{2.5, 2, 12}, {3, 4, 8}, {3.3, 2.5, 9}, {3.4, 4.5, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "dah " << c.dahUnits << ", letter gap "
+                                        << c.letterGapUnits << ", word gap " << c.wordGapUnits);
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 20;
+        options.snrDb2500 = 10;
+        options.dahUnits = c.dahUnits;
+        options.letterGapUnits = c.letterGapUnits;
+        options.wordGapUnits = c.wordGapUnits;
+        options.seed = 11;
+        BeaconSynth synth(options);
+        EXPECT_EQ(CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz)),
+                  KeyedLines(synth));
+    }
+}
+
 // The SNR written in the log is the synthesiser's (tone power over the noise in 2500 Hz),
 // under fades the unfaded level: measured by bench_beacon over 100 frames a figure, it is
 // within 0.5 dB from -12 to +20 dB and within 0.7 dB of the peaks of the fades; a dB is left

@@ -61,6 +61,51 @@ TEST(FrameSync, FindsTheStartAndSpeed)
     }
 }
 
+// "HI HI" and the first row digit keyed with a keyer's own gaps and dahs: the search in every
+// keyer's timing finds the start and learns the gaps; the textbook's pattern finds nothing.
+TEST(FrameSync, LearnsTheKeyersGapsFromHiHi)
+{
+    const KeyingTiming keyer{3.3, 4, 9.5};
+    const double unit = 24;
+    std::vector<std::complex<float>> samples(std::size_t(1000 + 120 * unit));
+    std::mt19937 random(6);
+    std::normal_distribution<double> gauss(0, std::sqrt(unit / 20 / 2));
+    for (auto& z : samples) {
+        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
+    }
+    double at = 0;
+    const std::string text = "HI HI 1";
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        if (text[c] == ' ') {
+            continue;
+        }
+        if (c > 0) {
+            at += text[c - 1] == ' ' ? keyer.wordGapUnits : keyer.letterGapUnits;
+        }
+        const std::string_view pattern = MorsePattern(text[c]);
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            at += e > 0 ? 1 : 0;
+            const double length = pattern[e] == '-' ? keyer.dahUnits : 1;
+            for (int i = int(std::lround(at * unit)); i < int(std::lround((at + length) * unit));
+                 ++i) {
+                samples[std::size_t(500 + i)] += 1.0f;
+            }
+            at += length;
+        }
+    }
+    KeyingEvidence evidence;
+    evidence.push(samples);
+    const std::vector<double> units = AllSpeeds();
+    const SyncMatch textbook = FindSync(evidence, 0, 900, units);
+    EXPECT_FALSE(textbook.gapsQuiet && std::abs(textbook.startSample - 500) <= 6);
+    const SyncMatch learnt = RefineTiming(evidence, FindSync(evidence, 0, 900, units, {}, true));
+    EXPECT_NEAR(double(learnt.startSample), 500, 3);
+    EXPECT_NEAR(learnt.unitSamples, unit, 0.5);
+    EXPECT_NEAR(learnt.timing.letterGapUnits, keyer.letterGapUnits, 0.2);
+    EXPECT_NEAR(learnt.timing.wordGapUnits, keyer.wordGapUnits, 0.3);
+    EXPECT_NEAR(learnt.timing.dahUnits, keyer.dahUnits, 0.15);
+}
+
 TEST(FrameSync, RefinesNoEarlierThanAsked)
 {
     // A search that goes on a dit after a start it refused must not be led back to it, or it

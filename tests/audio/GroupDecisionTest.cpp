@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -33,6 +34,46 @@ KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed,
     for (const KeyDown& element : keying) {
         for (int i = int(element.startUnit * UnitSamples);
              i < int((element.startUnit + element.lengthUnits) * UnitSamples); ++i) {
+            samples[std::size_t(100 + i)] += carrier;
+        }
+    }
+    KeyingEvidence evidence;
+    evidence.push(samples);
+    return evidence;
+}
+
+// The same for a keyer's own timing: dahs and gaps of any length in dits.
+KeyingEvidence KeyedInTiming(const std::string& text, const KeyingTiming& timing, double snr,
+                             unsigned seed)
+{
+    std::vector<std::pair<double, double>> spans; // start and end, in dits
+    double at = 0;
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        if (text[c] == ' ') {
+            continue;
+        }
+        if (c > 0) {
+            at += text[c - 1] == ' ' ? timing.wordGapUnits : timing.letterGapUnits;
+        }
+        const std::string_view pattern = MorsePattern(text[c]);
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            at += e > 0 ? 1 : 0;
+            const double length = pattern[e] == '-' ? timing.dahUnits : 1;
+            spans.emplace_back(at, at + length);
+            at += length;
+        }
+    }
+    std::vector<std::complex<float>> samples(std::size_t(100 + (at + 30) * UnitSamples));
+    const double sigma = std::sqrt(UnitSamples / snr / 2);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, sigma);
+    for (auto& z : samples) {
+        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
+    }
+    const std::complex<float> carrier = std::polar(1.0f, 0.7f);
+    for (const auto& [from, to] : spans) {
+        for (int i = int(std::lround(from * UnitSamples)); i < int(std::lround(to * UnitSamples));
+             ++i) {
             samples[std::size_t(100 + i)] += carrier;
         }
     }
@@ -76,6 +117,39 @@ TEST(GroupDecision, DecidesEachDigitInEachPlace)
             // tone does not reach: the estimate is unbiased, within the noise of 30-odd dits.
             EXPECT_GT(decision.snr, 20);
             EXPECT_LT(decision.snr, 32);
+        }
+    }
+}
+
+// Dahs and gaps off the textbook's move the elements of a group by up to several dits: in the
+// keyer's own timing every value is decided as surely as the textbook's, and the mirror pairs
+// (2 and 8, 3 and 7, 4 and 6), whose ends alone tell them apart, are not swapped.
+TEST(GroupDecision, DecidesAValueInTheKeyersOwnTiming)
+{
+    const KeyingTiming timings[] = {{2.6, 3.6, 6}, {3.4, 2.4, 9.5}, {3.25, 4.5, 5.5}};
+    for (const KeyingTiming& timing : timings) {
+        for (const std::string_view group : {"182", "437", "600", "555"}) {
+            SCOPED_TRACE(testing::Message()
+                         << group << " in dah " << timing.dahUnits << ", gaps "
+                         << timing.letterGapUnits << " and " << timing.wordGapUnits);
+            std::string text(group);
+            text += " 2";
+            const KeyingEvidence evidence = KeyedInTiming(text, timing, 25, 3);
+            GroupQuestion question = Question(2);
+            question.timing = timing;
+            const GroupDecision decision = DecideGroup(evidence, question);
+            EXPECT_EQ(decision.value, std::stoi(std::string(group)));
+            for (const double margin : decision.margins) {
+                EXPECT_GT(margin, 7);
+            }
+            EXPECT_TRUE(decision.gapsQuiet);
+            // Within the grid's eighth of a dit (3 samples).
+            EXPECT_LE(std::abs(decision.shiftSamples), 3);
+            double units = 2 * timing.letterGapUnits;
+            for (const char digit : group) {
+                units += DigitUnits(digit - '0', timing);
+            }
+            EXPECT_NEAR(decision.units, units, 1e-9);
         }
     }
 }
