@@ -58,6 +58,15 @@ figure "-10 dB, 20 wpm at 48 kHz" 48000 20 -10
 figure "-13 dB, 10 wpm" 8000 10 -13
 figure "-6 dB, fading and sweep" 8000 20 -6 fading sweep
 figure "+5 dB, 20 wpm" 8000 20 5
+# Keyers off the textbook's timing, drawn from the seed for each recording.
+figure "keying off standard (dah 2.7-3.3, letter gap 2.5-4, word gap 5-9), -10 dB" 8000 20 -10 offkey
+figure "keying off standard (dah 2.7-3.3, letter gap 2.5-4, word gap 5-9), 0 dB" 8000 20 0 offkey
+for wpm in 20 8 30; do
+    figure "keying far off standard (dah 2.5-3.5, letter gap 2-5, word gap 5-12), +10 dB" \
+        8000 "$wpm" 10 offkeywide
+done
+figure "every element and gap off by up to 10%, -8 dB" 8000 20 -8 jitter=0.1
+figure "speed drifting by 3% within each frame, -10 dB" 8000 20 -10 drift=0.03
 
 echo "== for scale: the best possible decision, told the tone, its phase or not, the gain and"
 echo "   the timing (bench_ideal); a frame written when its summed doubt is under the budget"
