@@ -194,8 +194,10 @@ constexpr double GapStep = 0.5;
 constexpr double MinDah = 2.5;
 constexpr double MaxDah = 3.5;
 // An "H" (four dits a dit apart, the one part of the pattern no gap moves) stands this many
-// noise deviations out before the timings are tried there: noise gives one in some hundreds.
-constexpr double GreetingLetterScore = 3;
+// noise deviations out before the timings are tried there: the beacon's at -13 dB stands
+// out several times as far, noise alone seldom this far (in noise with other stations'
+// Morse, 3 cost half as much again).
+constexpr double GreetingLetterScore = 5;
 
 // The best match at a start over the keyer's timings, when an "H" begins there.
 SyncMatch BestTimingAt(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples)
