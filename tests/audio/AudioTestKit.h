@@ -4,8 +4,11 @@
 #include "BeaconSynth.h"
 #include "audio/BeaconDecoder.h"
 #include "audio/HeardFrame.h"
+#include "audio/MorseCode.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // The groups of a heard frame as the frame line writes them ("?" for a digit not heard).
@@ -35,4 +38,29 @@ inline std::vector<HeardFrame> DecodeSamples(const std::vector<float>& samples, 
     }
     decoder.finish();
     return frames;
+}
+
+// The key-down spans (start and end, in dits) of a text keyed in a keyer's own timing; a
+// blank is a word gap.
+inline std::vector<std::pair<double, double>> TimedKeying(std::string_view text,
+                                                          const KeyingTiming& timing)
+{
+    std::vector<std::pair<double, double>> spans;
+    double at = 0;
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        if (text[c] == ' ') {
+            continue;
+        }
+        if (c > 0) {
+            at += text[c - 1] == ' ' ? timing.wordGapUnits : timing.letterGapUnits;
+        }
+        const std::string_view pattern = MorsePattern(text[c]);
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            at += e > 0 ? 1 : 0;
+            const double length = pattern[e] == '-' ? timing.dahUnits : 1;
+            spans.emplace_back(at, at + length);
+            at += length;
+        }
+    }
+    return spans;
 }

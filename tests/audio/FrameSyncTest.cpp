@@ -2,6 +2,7 @@
 // The search for "HI HI" and the first row digit, at each speed.
 
 #include "audio/FrameSync.h"
+#include "AudioTestKit.h"
 #include "audio/MorseCode.h"
 
 #include <gtest/gtest.h>
@@ -73,24 +74,9 @@ TEST(FrameSync, LearnsTheKeyersGapsFromHiHi)
     for (auto& z : samples) {
         z = std::complex<float>(float(gauss(random)), float(gauss(random)));
     }
-    double at = 0;
-    const std::string text = "HI HI 1";
-    for (std::size_t c = 0; c < text.size(); ++c) {
-        if (text[c] == ' ') {
-            continue;
-        }
-        if (c > 0) {
-            at += text[c - 1] == ' ' ? keyer.wordGapUnits : keyer.letterGapUnits;
-        }
-        const std::string_view pattern = MorsePattern(text[c]);
-        for (std::size_t e = 0; e < pattern.size(); ++e) {
-            at += e > 0 ? 1 : 0;
-            const double length = pattern[e] == '-' ? keyer.dahUnits : 1;
-            for (int i = int(std::lround(at * unit)); i < int(std::lround((at + length) * unit));
-                 ++i) {
-                samples[std::size_t(500 + i)] += 1.0f;
-            }
-            at += length;
+    for (const auto& [from, to] : TimedKeying("HI HI 1", keyer)) {
+        for (int i = int(std::lround(from * unit)); i < int(std::lround(to * unit)); ++i) {
+            samples[std::size_t(500 + i)] += 1.0f;
         }
     }
     KeyingEvidence evidence;

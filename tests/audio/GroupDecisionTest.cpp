@@ -2,6 +2,7 @@
 // The soft decision of a group, on downconverted keying made here with a known answer.
 
 #include "audio/GroupDecision.h"
+#include "AudioTestKit.h"
 #include "audio/MorseCode.h"
 
 #include <gtest/gtest.h>
@@ -14,56 +15,13 @@ namespace {
 
 constexpr double UnitSamples = 24; // 20 wpm at 400 samples a second
 
-// Downconverted samples of text keyed from sample 100 (amplitude 1, a dit of UnitSamples),
-// in complex noise that gives a dit an energy snr times that of the noise; stray holds
-// further key down (another station's, say), in dits from the text's start.
-KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed,
-                     const std::vector<KeyDown>& stray = {})
+// Downconverted samples of keying from sample 100 (amplitude 1, a dit of UnitSamples) and
+// 30 dits after units, in complex noise that gives a dit an energy snr times that of the
+// noise.
+KeyingEvidence Rendered(const std::vector<std::pair<double, double>>& spans, double units,
+                        double snr, unsigned seed)
 {
-    std::vector<KeyDown> keying;
-    const int units = AppendKeying(text, 0, keying);
-    keying.insert(keying.end(), stray.begin(), stray.end());
     std::vector<std::complex<float>> samples(std::size_t(100 + (units + 30) * UnitSamples));
-    const double sigma = std::sqrt(UnitSamples / snr / 2);
-    std::mt19937 random(seed);
-    std::normal_distribution<double> gauss(0, sigma);
-    for (auto& z : samples) {
-        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
-    }
-    const std::complex<float> carrier = std::polar(1.0f, 0.7f);
-    for (const KeyDown& element : keying) {
-        for (int i = int(element.startUnit * UnitSamples);
-             i < int((element.startUnit + element.lengthUnits) * UnitSamples); ++i) {
-            samples[std::size_t(100 + i)] += carrier;
-        }
-    }
-    KeyingEvidence evidence;
-    evidence.push(samples);
-    return evidence;
-}
-
-// The same for a keyer's own timing: dahs and gaps of any length in dits.
-KeyingEvidence KeyedInTiming(const std::string& text, const KeyingTiming& timing, double snr,
-                             unsigned seed)
-{
-    std::vector<std::pair<double, double>> spans; // start and end, in dits
-    double at = 0;
-    for (std::size_t c = 0; c < text.size(); ++c) {
-        if (text[c] == ' ') {
-            continue;
-        }
-        if (c > 0) {
-            at += text[c - 1] == ' ' ? timing.wordGapUnits : timing.letterGapUnits;
-        }
-        const std::string_view pattern = MorsePattern(text[c]);
-        for (std::size_t e = 0; e < pattern.size(); ++e) {
-            at += e > 0 ? 1 : 0;
-            const double length = pattern[e] == '-' ? timing.dahUnits : 1;
-            spans.emplace_back(at, at + length);
-            at += length;
-        }
-    }
-    std::vector<std::complex<float>> samples(std::size_t(100 + (at + 30) * UnitSamples));
     const double sigma = std::sqrt(UnitSamples / snr / 2);
     std::mt19937 random(seed);
     std::normal_distribution<double> gauss(0, sigma);
@@ -80,6 +38,21 @@ KeyingEvidence KeyedInTiming(const std::string& text, const KeyingTiming& timing
     KeyingEvidence evidence;
     evidence.push(samples);
     return evidence;
+}
+
+// Text keyed in the textbook's timing; stray holds further key down (another station's,
+// say), in dits from the text's start.
+KeyingEvidence Keyed(const std::string& text, double snr, unsigned seed,
+                     const std::vector<KeyDown>& stray = {})
+{
+    std::vector<KeyDown> keying;
+    const int units = AppendKeying(text, 0, keying);
+    keying.insert(keying.end(), stray.begin(), stray.end());
+    std::vector<std::pair<double, double>> spans;
+    for (const KeyDown& element : keying) {
+        spans.emplace_back(element.startUnit, element.startUnit + element.lengthUnits);
+    }
+    return Rendered(spans, units, snr, seed);
 }
 
 GroupQuestion Question(int nextRow)
@@ -134,7 +107,8 @@ TEST(GroupDecision, DecidesAValueInTheKeyersOwnTiming)
                          << timing.letterGapUnits << " and " << timing.wordGapUnits);
             std::string text(group);
             text += " 2";
-            const KeyingEvidence evidence = KeyedInTiming(text, timing, 25, 3);
+            const auto spans = TimedKeying(text, timing);
+            const KeyingEvidence evidence = Rendered(spans, spans.back().second, 25, 3);
             GroupQuestion question = Question(2);
             question.timing = timing;
             const GroupDecision decision = DecideGroup(evidence, question);
