@@ -202,7 +202,12 @@ bool FrameDecoder::search(bool atEnd)
         std::min(lastSearchStart, best.startSample + std::int64_t(20 * best.unitSamples));
     if (further > to) {
         const SyncMatch later = find(to + 1, further);
-        if (later.score > best.score) {
+        // A start in another timing found further on never displaces one found in the given
+        // timing: keying at twice the speed, matched with dits twice as long and gaps of its
+        // own, can outscore a faded "HI HI" (in the given timing, the search above weighs
+        // the two at the same place).
+        const bool otherTiming = best.timing == learntTiming && !(later.timing == learntTiming);
+        if (later.score > best.score && !otherTiming) {
             best = later;
         }
     }
