@@ -18,7 +18,7 @@ constexpr double ToneHistorySeconds = 400;
 } // namespace
 
 BeaconPipeline::BeaconPipeline(double sampleRateHz)
-    : rateHz(sampleRateHz), clicks(sampleRateHz), dropouts(sampleRateHz),
+    : rateHz(sampleRateHz), clicks(sampleRateHz), steadyTones(sampleRateHz), dropouts(sampleRateHz),
       spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
       tracker(spectrum.firstBin(), spectrum.binHz(), TrackRowsEachSide),
       downconverter(sampleRateHz), decoder(downconverter.outputRateHz())
@@ -76,12 +76,19 @@ void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> heardSamples)
     dropouts.push(heardSamples);
     blanked.assign(heardSamples.begin(), heardSamples.end());
     clicks.process(blanked);
-    const std::span<const float> monoSamples(blanked);
-    downconverter.push(monoSamples);
+    // The track sees the steady tones (and leaves them aside); the decisions get the audio
+    // without them. A tone found in these spectra is taken out from the next block on.
+    keyedOnly = blanked;
+    steadyTones.process(keyedOnly);
+    downconverter.push(keyedOnly);
     // The spectra run about half a second ahead of the decisions: once the last group is due,
     // the next frame (perhaps at another tone) may already be in the rows.
     tracker.holdFrameTone(decoder.inFrame() && decoder.groupsDecided() < 23);
-    spectrum.push(monoSamples);
+    spectrum.push(blanked);
+    for (const double toneHz : tracker.steadyTonesHz()) {
+        steadyTones.offer(toneHz);
+    }
+    tracker.setKnownSteadyTones(steadyTones.followedHz());
     downconverter.process(false);
 }
 

@@ -6,6 +6,7 @@
 #include "Downconverter.h"
 #include "DropoutFinder.h"
 #include "FrameDecoder.h"
+#include "SteadyToneCanceller.h"
 #include "TonePowers.h"
 #include "ToneTracker.h"
 
@@ -14,8 +15,9 @@
 #include <vector>
 
 // The stages of the decoder, wired one after the other: the click blanker, spectra, the
-// tone track, the downconverter at the track's tone, and the frame grammar; beside them,
-// the dropouts, which the grammar weighs as no audio at all.
+// tone track (which finds the steady tones too), the steady tones' canceller, the downconverter at
+// the track's tone, and the frame grammar; beside them, the dropouts, which the grammar weighs as
+// no audio at all.
 class BeaconPipeline {
 public:
     explicit BeaconPipeline(double sampleRateHz);
@@ -38,6 +40,8 @@ private:
     std::int64_t samplesPushed = 0;
     ClickBlanker clicks;
     std::vector<float> blanked; // the block being pushed, its clicks blanked
+    SteadyToneCanceller steadyTones;
+    std::vector<float> keyedOnly; // the same, its steady tones taken out
     DropoutFinder dropouts;
     TonePowers spectrum;
     ToneTracker tracker;

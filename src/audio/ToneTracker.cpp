@@ -63,7 +63,20 @@ void ToneTracker::findSteadyBins()
 {
     const std::size_t bins = longRows.back().size();
     steady.assign(bins, false);
+    auto markSteady = [&](std::size_t b) {
+        for (std::size_t k = b > CarrierReachBins ? b - CarrierReachBins : 0;
+             k <= std::min(bins - 1, b + CarrierReachBins); ++k) {
+            steady[k] = true;
+        }
+    };
+    for (const double hz : knownSteadyHz) {
+        const long b = std::lround(hz / hzPerBin) - lowBin;
+        if (b >= 0 && b < long(bins)) {
+            markSteady(std::size_t(b));
+        }
+    }
     if (longRows.size() < SteadyRows) {
+        steadyPeaksHz.clear();
         return;
     }
     std::vector<float> mean(bins, 0.0f);
@@ -77,12 +90,19 @@ void ToneTracker::findSteadyBins()
     std::vector<float> sorted = mean;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(bins / 2), sorted.end());
     const float median = sorted[bins / 2];
+    steadyPeaksHz.clear();
     for (std::size_t b = 0; b < bins; ++b) {
         if (mean[b] > CarrierRatio * median && lowest[b] > SteadyShare * mean[b]) {
-            for (std::size_t k = b > CarrierReachBins ? b - CarrierReachBins : 0;
-                 k <= std::min(bins - 1, b + CarrierReachBins); ++k) {
-                steady[k] = true;
+            const double below = b > 0 ? double(mean[b - 1]) : 0.0;
+            const double above = b + 1 < bins ? double(mean[b + 1]) : 0.0;
+            const double centre = double(mean[b]);
+            if (centre >= below && centre > above) {
+                const double curvature = below - 2.0 * centre + above;
+                const double offset = curvature < 0 ? 0.5 * (below - above) / curvature : 0.0;
+                steadyPeaksHz.push_back((double(b) + std::clamp(offset, -0.5, 0.5) + lowBin) *
+                                        hzPerBin);
             }
+            markSteady(b);
         }
     }
 }
