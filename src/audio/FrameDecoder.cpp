@@ -539,7 +539,11 @@ void FrameDecoder::endFrame()
         }
     }
     state = State::Search;
-    cursor = std::int64_t(lastEnd) + 1;
+    // A start that led to no digit at all (in noise, in another station's keying, or in
+    // the middle of a frame) takes nothing from the search: a "HI HI" keyed just after it
+    // was skipped, and at the start of a recording the search in every keyer's timing
+    // went from one such start to the next for minutes.
+    cursor = heard() > 0 ? std::int64_t(lastEnd) + 1 : syncSample + std::int64_t(unitSamples);
     lastFrameEnd = cursor;
     // A start that led to no digit at all tells a reader nothing.
     if (heard() > 0 && frameHandler) {
