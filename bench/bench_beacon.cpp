@@ -76,10 +76,20 @@ int main(int argc, char* argv[])
         } else if (a.rfind("others=", 0) == 0) {
             options.otherStations = std::atoi(a.c_str() + 7);
         } else if (a.rfind("carrier=", 0) == 0) {
-            // carrier=DB@HZ: a steady carrier DB over the beacon, HZ from its tone.
+            // carrier=DB@HZ: a steady carrier DB over the beacon, HZ from its tone (drawn when left
+            // out).
             options.carrierDb = std::atof(a.c_str() + 8);
             const auto at = a.find('@');
-            options.carrierOffsetHz = at == std::string::npos ? 100 : std::atof(a.c_str() + at + 1);
+            if (at == std::string::npos) {
+                // Its offset drawn from the seed: 50-150 Hz above or below.
+                std::mt19937_64 draw(options.seed * 6151 + 11);
+                std::uniform_real_distribution<double> unit;
+                options.carrierOffsetHz = (unit(draw) < 0.5 ? -1 : 1) * (50 + 100 * unit(draw));
+                std::printf("carrier %.1f dB, %.1f Hz from the beacon\n", *options.carrierDb,
+                            options.carrierOffsetHz);
+            } else {
+                options.carrierOffsetHz = std::atof(a.c_str() + at + 1);
+            }
         } else if (a.rfind("clicks=", 0) == 0) {
             options.clicksPerSecond = std::atof(a.c_str() + 7);
         } else if (a.rfind("spread=", 0) == 0) {

@@ -104,6 +104,38 @@ TEST(BeaconDecoder, HearsAKeyerOffTheTextbooksTiming)
     }
 }
 
+// A steady carrier 10 dB over the beacon beside it is taken out before the keying is weighed
+// (left in, it counted as noise and nothing was heard). It is found within five seconds: a
+// frame keyed before then may be lost, and the search must not lose the next one with it.
+TEST(BeaconDecoder, HearsTheBeaconBesideACarrierTenDbStronger)
+{
+    const struct Case {
+        double snrDb;
+        double offsetHz;
+        double leadSeconds;
+        std::size_t lostAtMost; // frames keyed before the carrier is found
+    } cases[] = {{0, 60, 6, 0}, {0, -140, 6, 0}, {-6, 90, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.snrDb << " dB, the carrier " << c.offsetHz << " Hz from the beacon");
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 20;
+        options.toneHz = 900;
+        options.snrDb2500 = c.snrDb;
+        options.frames = 2;
+        options.carrierDb = 10;
+        options.carrierOffsetHz = c.offsetHz;
+        options.leadSeconds = c.leadSeconds;
+        options.seed = 21;
+        BeaconSynth synth(options);
+        const std::vector<std::string> keyed = KeyedLines(synth);
+        const std::vector<std::string> heard =
+            CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz));
+        ASSERT_GE(heard.size(), keyed.size() - c.lostAtMost);
+        EXPECT_TRUE(std::equal(heard.rbegin(), heard.rend(), keyed.rbegin()));
+    }
+}
+
 // The SNR written in the log is the synthesiser's (tone power over the noise in 2500 Hz),
 // under fades the unfaded level: measured by bench_beacon over 100 frames a figure, it is
 // within 0.5 dB from -12 to +20 dB and within 0.7 dB of the peaks of the fades; a dB is left
