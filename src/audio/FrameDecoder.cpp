@@ -539,11 +539,13 @@ void FrameDecoder::endFrame()
         }
     }
     state = State::Search;
-    // A start that led to no digit at all (in noise, in another station's keying, or in
-    // the middle of a frame) takes nothing from the search: a "HI HI" keyed just after it
-    // was skipped, and at the start of a recording the search in every keyer's timing
-    // went from one such start to the next for minutes.
-    cursor = heard() > 0 ? std::int64_t(lastEnd) + 1 : syncSample + std::int64_t(unitSamples);
+    // Until a frame has been heard, a start that led to no digit at all (in noise, or in the
+    // middle of a frame in a keyer's timing) takes nothing from the search: a "HI HI" keyed
+    // just after it was skipped, and at the start of a recording the search in every
+    // keyer's timing went from one such start to the next for minutes. (Once frames are
+    // heard, searching such a stretch again under fades found starts a group off.)
+    const bool ledNowhere = heard() == 0 && !heardLately();
+    cursor = ledNowhere ? syncSample + std::int64_t(unitSamples) : std::int64_t(lastEnd) + 1;
     lastFrameEnd = cursor;
     // A start that led to no digit at all tells a reader nothing.
     if (heard() > 0 && frameHandler) {
