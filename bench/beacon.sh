@@ -68,6 +68,15 @@ done
 figure "every element and gap off by up to 10%, -8 dB" 8000 20 -8 jitter=0.1
 figure "speed drifting by 3% within each frame, -10 dB" 8000 20 -10 drift=0.03
 
+echo "== a steady carrier 10 dB over the beacon, 50-150 Hz above or below it (drawn), the beacon at 800 Hz"
+for snr in 0 -10; do
+    seed=$((seed + 1))
+    printf '%4s dB seed %s: ' "$snr" "$seed"
+    "$bench" "$frames" 8000 20 "$snr" "$seed" tone=800 carrier=10 | grep -E '^(carrier|frames)' |
+        tr '\n' ' '
+    echo
+done
+
 echo "== for scale: the best possible decision, told the tone, its phase or not, the gain and"
 echo "   the timing (bench_ideal); a frame written when its summed doubt is under the budget"
 for args in "20 -10" "10 -13" "20 -12" "20 -6 fading"; do
