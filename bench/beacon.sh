@@ -77,6 +77,16 @@ for snr in 0 -10; do
     echo
 done
 
+echo "== another station keying random text beside the beacon (at 800 Hz), 100-400 Hz above or below it (drawn)"
+for args in "0 0" "0 6" "-10 -6@200"; do
+    seed=$((seed + 1))
+    read -r snr level <<<"$args"
+    printf '%4s dB, the station %s dB (@Hz) seed %s: ' "$snr" "$level" "$seed"
+    "$bench" "$frames" 8000 20 "$snr" "$seed" tone=800 neighbour="$level" |
+        grep -E '^(another|frames)' | tr '\n' ' '
+    echo
+done
+
 echo "== for scale: the best possible decision, told the tone, its phase or not, the gain and"
 echo "   the timing (bench_ideal); a frame written when its summed doubt is under the budget"
 for args in "20 -10" "10 -13" "20 -12" "20 -6 fading"; do

@@ -90,6 +90,20 @@ int main(int argc, char* argv[])
             } else {
                 options.carrierOffsetHz = std::atof(a.c_str() + at + 1);
             }
+        } else if (a.rfind("neighbour=", 0) == 0) {
+            // neighbour=DB@HZ: another station keying DB over the beacon, HZ from its tone
+            // (drawn in 100-400 Hz above or below when left out).
+            options.neighbourDb = std::atof(a.c_str() + 10);
+            const auto at = a.find('@');
+            if (at == std::string::npos) {
+                std::mt19937_64 draw(options.seed * 7727 + 5);
+                std::uniform_real_distribution<double> unit;
+                options.neighbourOffsetHz = (unit(draw) < 0.5 ? -1 : 1) * (100 + 300 * unit(draw));
+            } else {
+                options.neighbourOffsetHz = std::atof(a.c_str() + at + 1);
+            }
+            std::printf("another station %.1f dB, %.1f Hz from the beacon\n", *options.neighbourDb,
+                        options.neighbourOffsetHz);
         } else if (a.rfind("clicks=", 0) == 0) {
             options.clicksPerSecond = std::atof(a.c_str() + 7);
         } else if (a.rfind("spread=", 0) == 0) {

@@ -12,8 +12,9 @@ constexpr double AnotherToneHz = 30;
 
 } // namespace
 
-Downconverter::Downconverter(double sampleRateHz)
-    : rateHz(sampleRateHz), block(std::max(1, int(std::lround(sampleRateHz / 400))))
+Downconverter::Downconverter(double sampleRateHz, std::int64_t firstSample)
+    : rateHz(sampleRateHz), block(std::max(1, int(std::lround(sampleRateHz / 400)))),
+      rawStart(firstSample)
 {
 }
 

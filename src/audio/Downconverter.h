@@ -21,7 +21,8 @@ public:
     using SampleHandler = std::function<void(std::span<const std::complex<float>> samples,
                                              std::span<const std::complex<float>> mirrorShares)>;
 
-    explicit Downconverter(double sampleRateHz);
+    // The first sample pushed is the audio's sample firstSample.
+    explicit Downconverter(double sampleRateHz, std::int64_t firstSample = 0);
     void setSampleHandler(SampleHandler handler) { sampleHandler = std::move(handler); }
     void push(std::span<const float> samples);
     // A point of the tone track: the tone at a sample, counted from the start.

@@ -48,6 +48,9 @@ constexpr double PhaseReachSeconds = 0.18;
 // place counts as lost: well under the shortest group and its word gap (40 dits), so a
 // group is never read under a neighbour's number.
 constexpr double MaxPlaceSpreadUnits = 24;
+// Until a frame is heard, a start that has led to no digit within this many groups gives the
+// search back the audio after it (see endFrame).
+constexpr int LedNowhereGroups = 6;
 // Dit lengths searched: 1.5% apart, so the 57-dit pattern is at most a dit off its end.
 constexpr double UnitStep = 1.015;
 
@@ -115,6 +118,21 @@ void FrameDecoder::finish()
     }
 }
 
+std::optional<FrameDecoder::KeyingHeard> FrameDecoder::keyingHeard() const
+{
+    if (lastUnitSamples <= 0) {
+        return std::nullopt;
+    }
+    return KeyingHeard{learntTiming, lastUnitSamples, lastFrameEnd};
+}
+
+void FrameDecoder::assumeKeyingHeard(const KeyingHeard& heard)
+{
+    learntTiming = heard.timing;
+    lastUnitSamples = heard.unitSamples;
+    lastFrameEnd = heard.frameEnd;
+}
+
 bool FrameDecoder::heardLately() const
 {
     return lastUnitSamples > 0 && double(cursor - lastFrameEnd) < 2 * rateHz * 90;
@@ -179,7 +197,7 @@ bool FrameDecoder::search(bool atEnd)
     }
     const std::int64_t to = std::min(lastSearchStart, cursor + chunk);
     // The keying of the last frame heard; until a frame is heard, also every keyer's timing.
-    const bool learnTiming = !heardLately();
+    const bool learnTiming = !heardLately() && timingSearchAllowed;
     auto find = [&](std::int64_t from, std::int64_t until) {
         SyncMatch found = FindSync(evidence, from, until, units, learntTiming);
         if (learnTiming) {
@@ -539,12 +557,14 @@ void FrameDecoder::endFrame()
         }
     }
     state = State::Search;
-    // Until a frame has been heard, a start that led to no digit at all (in noise, or in the
-    // middle of a frame in a keyer's timing) takes nothing from the search: a "HI HI" keyed
-    // just after it was skipped, and at the start of a recording the search in every
-    // keyer's timing went from one such start to the next for minutes. (Once frames are
-    // heard, searching such a stretch again under fades found starts a group off.)
-    const bool ledNowhere = heard() == 0 && !heardLately();
+    // Until a frame has been heard, a start that led to no digit at all within its first
+    // groups (in noise, or in the middle of a frame in a keyer's timing) takes nothing from
+    // the search: a "HI HI" keyed just after it was skipped, and at the start of a recording
+    // the search in every keyer's timing went from one such start to the next for minutes.
+    // (Once frames are heard, searching such a stretch again under fades found starts a
+    // group off; after a start that held for more groups, such as a frame keyed without its
+    // first groups, it cost minutes of searching.)
+    const bool ledNowhere = heard() == 0 && !heardLately() && group <= LedNowhereGroups;
     cursor = ledNowhere ? syncSample + std::int64_t(unitSamples) : std::int64_t(lastEnd) + 1;
     lastFrameEnd = cursor;
     // A start that led to no digit at all tells a reader nothing.

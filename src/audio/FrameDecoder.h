@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,20 @@ public:
     int groupsDecided() const { return group; }
     double wordsPerMinute() const { return lastWpm; }
     double snrDb2500() const { return lastSnrDb; }
+
+    // What the last frame mostly heard showed of the keying, and where the last frame ended
+    // (in this decoder's samples): a decoder started at another tone begins with it, as this
+    // one would after that frame (searching at its speed and timing first).
+    struct KeyingHeard {
+        KeyingTiming timing;
+        double unitSamples = 0;
+        std::int64_t frameEnd = 0;
+    };
+    std::optional<KeyingHeard> keyingHeard() const;
+    void assumeKeyingHeard(const KeyingHeard& heard);
+    // Whether the search, until a frame is heard, also tries every keyer's timing (nine
+    // tenths of the search's cost in noise with other stations keying).
+    void allowTimingSearch(bool allowed) { timingSearchAllowed = allowed; }
 
 private:
     enum class State { Search, Frame };
@@ -64,6 +79,7 @@ private:
     double lastUnitSamples = 0;
     // The beacon's keying as the last frame mostly heard showed it: the textbook's until then.
     KeyingTiming learntTiming;
+    bool timingSearchAllowed = true;
     KeyingTiming timing; // the frame being decided
     KeyingTimingLearner timingLearner;
     SyncMatch frameSync;        // where the frame being decided was found

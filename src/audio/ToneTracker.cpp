@@ -31,12 +31,71 @@ constexpr float SteadyShare = 0.4f;
 // side, where its window's leakage lies) take no part in the search.
 constexpr float CarrierRatio = 4.0f;
 constexpr std::size_t CarrierReachBins = 2;
+// Keyed tones reported besides the one followed stand this much over the noise (noise
+// peaks reach the present ratio every few seconds somewhere in the band; the beacon at 0 dB
+// in 2500 Hz stands some 30 times over it) and this far from a stronger one (a tone's own
+// window and keying spread it over 20 Hz).
+constexpr float PeakRatio = 6.0f;
+constexpr double PeaksApartHz = 40;
+constexpr std::size_t MaxPeaks = 4;
+// A strong tone's keying and window spread it tens of hertz each side, some 20-30 dB down:
+// a peak there under a tenth of the strongest within this reach is part of that tone.
+constexpr double SpreadReachHz = 150;
+constexpr float SpreadShare = 0.1f;
+// Nor is a peak 20 dB under the strongest in the band worth a decoder of its own: in clean
+// audio, where the median bin holds next to nothing, a tone's keying reaches far.
+constexpr float BandShare = 0.01f;
 
 } // namespace
 
 ToneTracker::ToneTracker(int firstBin, double binHz, int rowsEachSide)
     : lowBin(firstBin), hzPerBin(binHz), side(rowsEachSide)
 {
+}
+
+void ToneTracker::anchorTo(double toneHz)
+{
+    anchored = true;
+    pinnedHz.reset();
+    lastHz = toneHz;
+    absentRows = 0;
+}
+
+void ToneTracker::findKeyedPeaks(const std::vector<float>& pair, float median)
+{
+    peaksHz.clear();
+    std::vector<std::size_t> candidates;
+    for (std::size_t b = 1; b + 2 < pair.size(); ++b) {
+        const bool keyed = steady.empty() || !(steady[b] || steady[b + 1]);
+        if (keyed && pair[b] > PeakRatio * median && pair[b] >= pair[b - 1] &&
+            pair[b] > pair[b + 1]) {
+            candidates.push_back(b);
+        }
+    }
+    const auto reach = std::size_t(SpreadReachHz / hzPerBin);
+    const float strongest = *std::max_element(pair.begin(), pair.end());
+    std::erase_if(candidates, [&](std::size_t b) {
+        if (pair[b] < BandShare * strongest) {
+            return true;
+        }
+        const auto from = pair.begin() + std::ptrdiff_t(b > reach ? b - reach : 0);
+        const auto to = pair.begin() + std::ptrdiff_t(std::min(pair.size() - 1, b + reach + 1));
+        return pair[b] < SpreadShare * *std::max_element(from, to);
+    });
+    std::sort(candidates.begin(), candidates.end(),
+              [&pair](std::size_t a, std::size_t b) { return pair[a] > pair[b]; });
+    for (const std::size_t b : candidates) {
+        const double hz = (double(b) + 1.0 + lowBin) * hzPerBin - hzPerBin / 2;
+        const bool apart = std::all_of(peaksHz.begin(), peaksHz.end(), [&](double other) {
+            return std::abs(other - hz) >= PeaksApartHz;
+        });
+        if (apart) {
+            peaksHz.push_back(hz);
+        }
+        if (peaksHz.size() == MaxPeaks) {
+            break;
+        }
+    }
 }
 
 void ToneTracker::pushRow(std::span<const float> powers, double centreSample)
@@ -153,12 +212,24 @@ void ToneTracker::decide(std::size_t index)
         return best;
     };
     std::size_t best;
-    const bool following = absentRows <= HoldRows;
+    if (!anchored && !pinnedHz) {
+        findKeyedPeaks(pair, median);
+    }
+    const bool following = absentRows <= HoldRows || anchored;
     if (pinnedHz) {
         best = bestIn(binOf(*pinnedHz - FollowHz), binOf(*pinnedHz + FollowHz));
     } else {
         best = bestIn(0, double(bins - 2));
-        if (following) {
+        if (anchored) {
+            best = bestIn(binOf(lastHz - FollowHz), binOf(lastHz + FollowHz));
+            // The highest bin near the tone on the flank of a stronger tone beside it: the
+            // track stays where it was rather than walk over to that tone.
+            const bool onFlank = (best > 0 && pair[best - 1] > pair[best]) ||
+                                 (best + 2 < bins && pair[best + 1] > pair[best]);
+            if (onFlank) {
+                best = std::size_t(std::clamp(binOf(lastHz) - 0.5, 0.0, double(bins - 2)));
+            }
+        } else if (following) {
             const std::size_t near = bestIn(binOf(lastHz - FollowHz), binOf(lastHz + FollowHz));
             if (pair[near] > median * PresentRatio && pair[best] < pair[near] * SwitchRatio) {
                 best = near;
@@ -195,7 +266,12 @@ void ToneTracker::decide(std::size_t index)
     const float needed = PresentRatio * (frameHeld && elsewhere && !pinnedHz ? SwitchRatio : 1.0f);
     const bool present = pair[best] > median * needed;
     absentRows = present ? 0 : absentRows + 1;
-    if (present || absentRows > HoldRows || pinnedHz) {
+    // An anchored track moves only with a tone clearly there: noise peaks near it, taken
+    // one after the other, walked a track started in noise hundreds of hertz, onto another
+    // chain's tone.
+    const bool moves = anchored ? pair[best] > median * PresentRatio * SwitchRatio
+                                : present || absentRows > HoldRows;
+    if (moves || pinnedHz) {
         lastHz = (double(peak) + offset + lowBin) * hzPerBin;
     }
     lastPresent = present;

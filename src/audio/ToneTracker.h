@@ -24,6 +24,13 @@ public:
     void pushRow(std::span<const float> powers, double centreSample);
     void finish(); // decides the rows still waiting for later ones
     void pinTone(std::optional<double> toneHz) { pinnedHz = toneHz; }
+    bool pinned() const { return pinnedHz.has_value(); }
+    // Follows the keyed tone at toneHz from the next row on, wherever it drifts, and never
+    // goes to another: one of the tones decoded beside the one the search follows.
+    void anchorTo(double toneHz);
+    // The keyed tones standing clearly above the noise in the row last decided, the strongest
+    // first, well apart: where the beacon may be besides the tone followed.
+    const std::vector<double>& keyedPeaksHz() const { return peaksHz; }
     // While a frame is being decided its tone is held through short absences and noise
     // peaks; between frames a new tone (another frame's) is taken at once.
     void holdFrameTone(bool held) { frameHeld = held; }
@@ -55,6 +62,9 @@ private:
     std::vector<double> knownSteadyHz;
     void findSteadyBins();
     std::optional<double> pinnedHz;
+    bool anchored = false;
+    std::vector<double> peaksHz;
+    void findKeyedPeaks(const std::vector<float>& pair, float median);
     double lastHz = 0;
     bool lastPresent = false;
     int absentRows = 1 << 20; // rows since the followed tone was last present

@@ -136,6 +136,47 @@ TEST(BeaconDecoder, HearsTheBeaconBesideACarrierTenDbStronger)
     }
 }
 
+// Another station keying beside the beacon, as strong or stronger, has a decoder of its own:
+// it no longer takes the beacon's away. And the beacon heard at two tones at once (as a
+// receiver's image gives it) is written once.
+TEST(BeaconDecoder, HearsTheBeaconBesideALouderStationAndWritesEachFrameOnce)
+{
+    const struct Case {
+        double neighbourDb;
+        double offsetHz;
+    } cases[] = {{0, 150}, {6, -300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a station " << c.neighbourDb << " dB over the beacon, "
+                                        << c.offsetHz << " Hz from it");
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 30;
+        options.toneHz = 900;
+        options.snrDb2500 = 0;
+        options.frames = 1;
+        options.neighbourDb = c.neighbourDb;
+        options.neighbourOffsetHz = c.offsetHz;
+        options.seed = 23;
+        BeaconSynth synth(options);
+        EXPECT_EQ(CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz)),
+                  KeyedLines(synth));
+    }
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 30;
+    options.toneHz = 700;
+    options.frames = 1;
+    options.seed = 24;
+    BeaconSynth beacon(options);
+    std::vector<float> samples = beacon.renderAll();
+    options.toneHz = 1500;
+    options.snrDb2500 = 5;
+    BeaconSynth image(options);
+    const std::vector<float> imaged = image.renderAll();
+    for (std::size_t i = 0; i < samples.size() && i < imaged.size(); ++i) {
+        samples[i] += imaged[i];
+    }
+    EXPECT_EQ(CompleteLines(DecodeSamples(samples, options.rateHz)), KeyedLines(beacon));
+}
+
 // The SNR written in the log is the synthesiser's (tone power over the noise in 2500 Hz),
 // under fades the unfaded level: measured by bench_beacon over 100 frames a figure, it is
 // within 0.5 dB from -12 to +20 dB and within 0.7 dB of the peaks of the fades; a dB is left

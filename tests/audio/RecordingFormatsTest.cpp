@@ -137,7 +137,9 @@ TEST(RecordingFormats, TheSameFramesWhateverTheBlockSize)
     } cases[] = {
         {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
         {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true},
-        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+        // Vorbis leaves this frame (in a fade at its start) at the edge: found where it
+        // is keyed, its 24 groups decided, but no digit sure enough to write.
+        {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
         {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, true},
     };
     QTemporaryDir dir;

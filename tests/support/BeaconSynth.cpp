@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +63,12 @@ BeaconSynth::BeaconSynth(const BeaconSynthOptions& options)
     endSeconds = std::max(endSeconds, 0.1);
     for (int k = 0; k < opts.otherStations; ++k) {
         keyOtherStation(random, endSeconds);
+    }
+    if (opts.neighbourDb && opts.toneHz) {
+        std::mt19937_64 neighbourRandom(opts.seed * 31 + 7);
+        keyOtherStation(neighbourRandom, endSeconds,
+                        std::pair(*opts.toneHz + opts.neighbourOffsetHz,
+                                  opts.amplitude * std::pow(10.0, *opts.neighbourDb / 20)));
     }
     total = std::int64_t(std::ceil(endSeconds * opts.rateHz));
     if (opts.snrDb2500) {
@@ -177,7 +184,8 @@ void BeaconSynth::keyBeacon(std::mt19937_64& random)
     stations.push_back(std::move(beacon));
 }
 
-void BeaconSynth::keyOtherStation(std::mt19937_64& random, double endSeconds)
+void BeaconSynth::keyOtherStation(std::mt19937_64& random, double endSeconds,
+                                  std::optional<std::pair<double, double>> toneAndAmplitude)
 {
     static const char* const Words[] = {"HI HI", "CQ", "DE",  "TEST", "599", "5NN", "73", "TU",
                                         "HI",    "R",  "QSL", "UR",   "RST", "BK",  "K",  "PSE"};
@@ -185,6 +193,9 @@ void BeaconSynth::keyOtherStation(std::mt19937_64& random, double endSeconds)
     station.toneHz = Uniform(random, opts.toneMinHz, opts.toneMaxHz);
     station.amplitude = opts.amplitude * std::pow(10.0, Uniform(random, -10, 6) / 20);
     station.phase = Uniform(random, 0, 2 * std::numbers::pi);
+    if (toneAndAmplitude) {
+        std::tie(station.toneHz, station.amplitude) = *toneAndAmplitude;
+    }
     const double unitSeconds = 1.2 / Uniform(random, 12, 30);
     std::string text;
     while (text.size() < std::size_t(endSeconds / unitSeconds / 8) + 10) {

@@ -39,6 +39,10 @@ struct BeaconSynthOptions {
     double carrierOffsetHz = 100;
     bool sweep = false;         // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
     int otherStations = 0;      // Morse traffic with "HI HI" and numbers in it
+    // One more such station this many dB over the beacon's unfaded tone, neighbourOffsetHz
+    // from toneHz (which must be set), keying from before the first frame to the end.
+    std::optional<double> neighbourDb;
+    double neighbourOffsetHz = 200;
     double maxPauseSeconds = 1; // frames follow after a word gap and up to this
     // The beacon's keying in dits (an element gap is one): a dah, the gap between the digits
     // of a group (and the letters of "HI"), the gap between groups (and words).
@@ -98,7 +102,8 @@ private:
         bool beacon = false;
     };
     void keyBeacon(std::mt19937_64& random);
-    void keyOtherStation(std::mt19937_64& random, double endSeconds);
+    void keyOtherStation(std::mt19937_64& random, double endSeconds,
+                         std::optional<std::pair<double, double>> toneAndAmplitude = {});
     double beaconToneHz(const Station& station, double t) const;
 
     BeaconSynthOptions opts;
