@@ -236,6 +236,8 @@ void BeaconPipeline::handOn(const HeardFrame& frame)
     }
     recentFrameStarts.push_back(frame.startSeconds);
     lastFrameEndSeconds = std::max(lastFrameEndSeconds, frame.endSeconds);
+    lastHeard.wordsPerMinute = frame.wordsPerMinute;
+    lastHeard.snrDb2500 = frame.snrDb2500;
     while (recentFrameStarts.size() > 16) {
         recentFrameStarts.pop_front();
     }
@@ -277,7 +279,9 @@ BeaconDecoder::Status BeaconPipeline::status() const
     if (shown) {
         return shown->status();
     }
-    BeaconDecoder::Status status;
+    // Between frames: where the strongest keyed tone is, and how the last frame was heard.
+    BeaconDecoder::Status status = lastHeard;
     status.toneHz = scout.currentToneHz();
+    status.tracking = false;
     return status;
 }

@@ -62,6 +62,7 @@ private:
     std::optional<double> pinnedHz;
     std::deque<double> recentFrameStarts; // of the frames handed on, in seconds
     double lastFrameEndSeconds = 0;       // of the last frame handed on (0: none yet)
+    BeaconDecoder::Status lastHeard;      // the speed and level of the last frame handed on
     bool finished = false;
     std::function<void(const HeardFrame&)> frameHandler;
 };
