@@ -19,6 +19,23 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <tuple>
+
+// "DB@HZ": a level over the beacon and an offset from its tone; without "@HZ" the offset is
+// drawn from the seed, lowHz to highHz above or below.
+std::pair<double, double> LevelAndOffset(const std::string& text, std::uint64_t seed, double lowHz,
+                                         double highHz)
+{
+    const double db = std::atof(text.c_str());
+    const auto at = text.find('@');
+    if (at != std::string::npos) {
+        return {db, std::atof(text.c_str() + at + 1)};
+    }
+    std::mt19937_64 draw(seed);
+    std::uniform_real_distribution<double> unit;
+    const double sign = unit(draw) < 0.5 ? -1 : 1;
+    return {db, sign * (lowHz + (highHz - lowHz) * unit(draw))};
+}
 
 int main(int argc, char* argv[])
 {
@@ -76,32 +93,17 @@ int main(int argc, char* argv[])
         } else if (a.rfind("others=", 0) == 0) {
             options.otherStations = std::atoi(a.c_str() + 7);
         } else if (a.rfind("carrier=", 0) == 0) {
-            // carrier=DB@HZ: a steady carrier DB over the beacon, HZ from its tone (drawn when left
-            // out).
-            options.carrierDb = std::atof(a.c_str() + 8);
-            const auto at = a.find('@');
-            if (at == std::string::npos) {
-                // Its offset drawn from the seed: 50-150 Hz above or below.
-                std::mt19937_64 draw(options.seed * 6151 + 11);
-                std::uniform_real_distribution<double> unit;
-                options.carrierOffsetHz = (unit(draw) < 0.5 ? -1 : 1) * (50 + 100 * unit(draw));
-                std::printf("carrier %.1f dB, %.1f Hz from the beacon\n", *options.carrierDb,
-                            options.carrierOffsetHz);
-            } else {
-                options.carrierOffsetHz = std::atof(a.c_str() + at + 1);
-            }
+            // carrier=DB@HZ: a steady carrier DB over the beacon, HZ from its tone (drawn in
+            // 50-150 Hz above or below when left out).
+            std::tie(options.carrierDb, options.carrierOffsetHz) =
+                LevelAndOffset(a.substr(8), options.seed * 6151 + 11, 50, 150);
+            std::printf("carrier %.1f dB, %.1f Hz from the beacon\n", *options.carrierDb,
+                        options.carrierOffsetHz);
         } else if (a.rfind("neighbour=", 0) == 0) {
             // neighbour=DB@HZ: another station keying DB over the beacon, HZ from its tone
             // (drawn in 100-400 Hz above or below when left out).
-            options.neighbourDb = std::atof(a.c_str() + 10);
-            const auto at = a.find('@');
-            if (at == std::string::npos) {
-                std::mt19937_64 draw(options.seed * 7727 + 5);
-                std::uniform_real_distribution<double> unit;
-                options.neighbourOffsetHz = (unit(draw) < 0.5 ? -1 : 1) * (100 + 300 * unit(draw));
-            } else {
-                options.neighbourOffsetHz = std::atof(a.c_str() + at + 1);
-            }
+            std::tie(options.neighbourDb, options.neighbourOffsetHz) =
+                LevelAndOffset(a.substr(10), options.seed * 7727 + 5, 100, 400);
             std::printf("another station %.1f dB, %.1f Hz from the beacon\n", *options.neighbourDb,
                         options.neighbourOffsetHz);
         } else if (a.rfind("clicks=", 0) == 0) {
