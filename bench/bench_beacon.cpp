@@ -106,6 +106,9 @@ int main(int argc, char* argv[])
                 LevelAndOffset(a.substr(10), options.seed * 7727 + 5, 100, 400);
             std::printf("another station %.1f dB, %.1f Hz from the beacon\n", *options.neighbourDb,
                         options.neighbourOffsetHz);
+        } else if (a.rfind("hum=", 0) == 0) {
+            // hum=DB: 50 Hz mains hum and its harmonics, together DB over the beacon.
+            options.humDb = std::atof(a.c_str() + 4);
         } else if (a.rfind("clicks=", 0) == 0) {
             options.clicksPerSecond = std::atof(a.c_str() + 7);
         } else if (a.rfind("spread=", 0) == 0) {

@@ -39,6 +39,8 @@ constexpr double SameFrameSeconds = 1.0;
 
 BeaconPipeline::BeaconPipeline(double sampleRateHz)
     : rateHz(sampleRateHz), clicks(sampleRateHz), steadyTones(sampleRateHz), dropouts(sampleRateHz),
+      heardSpectrum(sampleRateHz, LowestToneHz, HighestToneHz),
+      steadyFinder(heardSpectrum.firstBin(), heardSpectrum.binHz(), TrackRowsEachSide),
       spectrum(sampleRateHz, LowestToneHz, HighestToneHz),
       scout(spectrum.firstBin(), spectrum.binHz(), TrackRowsEachSide)
 {
@@ -46,6 +48,9 @@ BeaconPipeline::BeaconPipeline(double sampleRateHz)
         for (const auto& chain : chains) {
             chain->markLost(fromSample, toSample);
         }
+    });
+    heardSpectrum.setRowHandler([this](std::span<const float> powers, double centreSample) {
+        steadyFinder.pushRow(powers, centreSample);
     });
     spectrum.setRowHandler([this](std::span<const float> powers, double centreSample) {
         scout.pushRow(powers, centreSample);
@@ -86,7 +91,6 @@ void BeaconPipeline::startChain(double toneHz)
     } else {
         chain.tracker().anchorTo(toneHz);
     }
-    chain.tracker().setKnownSteadyTones(steadyTones.followedHz());
     for (const auto& [powers, centre] : recentRows) {
         if (centre >= double(first)) {
             chain.pushRow(powers, centre);
@@ -122,8 +126,8 @@ void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> heardSamples)
     dropouts.push(heardSamples);
     blanked.assign(heardSamples.begin(), heardSamples.end());
     clicks.process(blanked);
-    // The track sees the steady tones (and leaves them aside); the decisions get the audio
-    // without them. A tone found in these spectra is taken out from the next block on.
+    // The steady tones are found in the audio as heard and taken out of what the tracks and
+    // the decisions see; a tone found in these spectra is taken out from the next block on.
     keyedOnly = blanked;
     steadyTones.process(keyedOnly);
     for (const auto& chain : chains) {
@@ -135,14 +139,11 @@ void BeaconPipeline::pushUpToNextSpectrum(std::span<const float> heardSamples)
         recentAudio.erase(recentAudio.begin(),
                           recentAudio.begin() + std::ptrdiff_t(recentAudio.size() - kept));
     }
-    spectrum.push(blanked);
-    for (const double toneHz : scout.steadyTonesHz()) {
+    heardSpectrum.push(blanked);
+    for (const double toneHz : steadyFinder.steadyTonesHz()) {
         steadyTones.offer(toneHz);
     }
-    scout.setKnownSteadyTones(steadyTones.followedHz());
-    for (const auto& chain : chains) {
-        chain->tracker().setKnownSteadyTones(steadyTones.followedHz());
-    }
+    spectrum.push(keyedOnly);
     startChainsAtNewTones();
     const double sinceFrame = secondsPushed() - lastFrameEndSeconds;
     const bool searchTimings = lastFrameEndSeconds > 0

@@ -56,6 +56,11 @@ private:
     std::deque<float> recentAudio;
     std::deque<std::pair<std::vector<float>, double>> recentRows; // (powers, centre sample)
     DropoutFinder dropouts;
+    // The spectra of the audio as heard, where the steady tones are found, and of the audio
+    // without them, where the keyed tones are: a beacon a few hertz from a carrier or a hum
+    // harmonic is seen once they are taken out.
+    TonePowers heardSpectrum;
+    ToneTracker steadyFinder;
     TonePowers spectrum;
     ToneTracker scout;
     std::vector<std::unique_ptr<ToneChain>> chains;

@@ -24,6 +24,13 @@ constexpr double FaintShare = 0.3;
 constexpr double FaintSeconds = 1;
 // Offers nearer than this to a tone followed are that tone.
 constexpr double SameToneHz = 6;
+// The spectra's bins are 4 Hz apart and a steady tone's peak is placed within a hertz; a
+// measurement further off than this, or a tone followed further than MaxDriftHz from its
+// measurement (carriers, birdies and hum barely move), is a keyed tone beside it. Such a
+// frequency is refused for RefusedSeconds.
+constexpr double MaxMeasureErrorHz = 3;
+constexpr double MaxDriftHz = 2;
+constexpr double RefusedSeconds = 30;
 // More steady tones than this (hum to 3 kHz has sixty harmonics) cost more than they help:
 // the strongest are kept.
 constexpr std::size_t MaxTones = 64;
@@ -48,6 +55,12 @@ void SteadyToneCanceller::offer(double toneHz)
             return;
         }
     }
+    std::erase_if(refused, [this](const auto& r) { return r.second < samplesProcessed; });
+    for (const auto& [hz, until] : refused) {
+        if (std::abs(hz - toneHz) < SameToneHz) {
+            return;
+        }
+    }
     if (tones.size() >= MaxTones) {
         const auto weakest = std::min_element(tones.begin(), tones.end(), [](auto& a, auto& b) {
             return std::abs(a.amplitude) < std::abs(b.amplitude);
@@ -67,9 +80,18 @@ void SteadyToneCanceller::setFrequency(Tone& tone, double hz) const
 
 void SteadyToneCanceller::process(std::span<float> samples)
 {
-    for (Tone& tone : tones) {
+    samplesProcessed += static_cast<long long>(samples.size());
+    const auto refusedUntil = samplesProcessed + std::llround(RefusedSeconds * rateHz);
+    for (auto tone = tones.begin(); tone != tones.end();) {
+        bool pulled = false;
         for (float& sample : samples) {
-            step(tone, sample);
+            pulled = step(*tone, sample) || pulled;
+        }
+        if (pulled) {
+            refused.emplace_back(tone->hz, refusedUntil);
+            tone = tones.erase(tone);
+        } else {
+            ++tone;
         }
     }
     std::erase_if(tones, [](const Tone& tone) {
@@ -77,7 +99,7 @@ void SteadyToneCanceller::process(std::span<float> samples)
     });
 }
 
-void SteadyToneCanceller::step(Tone& tone, float& sample) const
+bool SteadyToneCanceller::step(Tone& tone, float& sample) const
 {
     const std::complex<double> mixed = double(sample) * tone.oscillator;
     tone.amplitude +=
@@ -86,12 +108,10 @@ void SteadyToneCanceller::step(Tone& tone, float& sample) const
         sample -= float(2 * (tone.amplitude * std::conj(tone.oscillator)).real());
     }
     tone.oscillator *= tone.rotation;
-    if (++tone.samples % checkSamples == 0) {
-        check(tone);
-    }
+    return ++tone.samples % checkSamples == 0 && check(tone);
 }
 
-void SteadyToneCanceller::check(Tone& tone) const
+bool SteadyToneCanceller::check(Tone& tone) const
 {
     // The oscillator's magnitude drifts by rounding; set it back to one now and then.
     tone.oscillator /= std::abs(tone.oscillator);
@@ -106,10 +126,12 @@ void SteadyToneCanceller::check(Tone& tone) const
             const double errorHz = std::arg(tone.turning) / (2 * std::numbers::pi * readingSeconds);
             setFrequency(tone, tone.hz + errorHz);
             tone.measured = true;
+            tone.measuredHz = tone.hz;
             tone.level = std::abs(tone.amplitude);
             tone.samples = 0;
+            return std::abs(errorHz) > MaxMeasureErrorHz;
         }
-        return;
+        return false;
     }
     const double errorHz = std::arg(tone.amplitude * std::conj(tone.lastCheck)) /
                            (2 * std::numbers::pi * readingSeconds);
@@ -117,6 +139,7 @@ void SteadyToneCanceller::check(Tone& tone) const
     setFrequency(tone, tone.hz + FrequencyGain * errorHz);
     tone.faintChecks =
         std::abs(tone.amplitude) < FaintShare * tone.level ? tone.faintChecks + 1 : 0;
+    return std::abs(tone.hz - tone.measuredHz) > MaxDriftHz;
 }
 
 std::vector<double> SteadyToneCanceller::followedHz() const

@@ -14,7 +14,10 @@
 // of a hertz off at worst), then followed: its amplitude and phase through a one-pole
 // average over a quarter of a second, a notch under a hertz wide that a keyed signal beside
 // it passes untouched, and its frequency through the same turning of the phase. The tone,
-// so followed, is subtracted. A tone that falls away is let go.
+// so followed, is subtracted. A tone that falls away is let go. A tone whose measurement or
+// following pulls it away from where it was offered is a keyed signal beside it showing
+// through (the beacon 11 Hz from a weak hum harmonic was measured, followed and taken out):
+// it is let go and not taken up again for a while.
 class SteadyToneCanceller {
 public:
     explicit SteadyToneCanceller(double sampleRateHz);
@@ -35,11 +38,14 @@ private:
         std::complex<double> turning; // Σ a_k·conj(a_{k−1}) while it is measured
         std::complex<double> lastCheck; // the amplitude at the last correction
         double level = 0;               // |amplitude| when it was measured
+        double measuredHz = 0;
         long faintChecks = 0;
     };
     void setFrequency(Tone& tone, double hz) const;
-    void step(Tone& tone, float& sample) const;
-    void check(Tone& tone) const;
+    // Whether the tone has been pulled away (at this sample's check).
+    bool step(Tone& tone, float& sample) const;
+    // Whether the tone has been pulled away from where it was offered or measured.
+    bool check(Tone& tone) const;
 
     double rateHz;
     long checkSamples;
@@ -47,4 +53,6 @@ private:
     double measureSmoothing;
     double followSmoothing;
     std::vector<Tone> tones;
+    std::vector<std::pair<double, long long>> refused; // (Hz, until which sample)
+    long long samplesProcessed = 0;
 };

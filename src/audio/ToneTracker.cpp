@@ -128,12 +128,6 @@ void ToneTracker::findSteadyBins()
             steady[k] = true;
         }
     };
-    for (const double hz : knownSteadyHz) {
-        const long b = std::lround(hz / hzPerBin) - lowBin;
-        if (b >= 0 && b < long(bins)) {
-            markSteady(std::size_t(b));
-        }
-    }
     if (longRows.size() < SteadyRows) {
         steadyPeaksHz.clear();
         return;

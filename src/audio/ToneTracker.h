@@ -38,11 +38,6 @@ public:
     bool present() const { return lastPresent; }
     // The steady tones (carriers, hum, birdies) in the last seconds of spectra.
     const std::vector<double>& steadyTonesHz() const { return steadyPeaksHz; }
-    // Steady tones known to be there (followed by the canceller), weak ones included, that
-    // the search leaves aside whatever the last seconds show: between two frames a carrier
-    // in the noise would otherwise be the strongest peak, and the next "HI HI" would be
-    // listened for at its tone.
-    void setKnownSteadyTones(std::vector<double> tonesHz) { knownSteadyHz = std::move(tonesHz); }
 
 private:
     void decide(std::size_t index);
@@ -59,7 +54,6 @@ private:
     std::deque<std::vector<float>> longRows;
     std::vector<bool> steady;
     std::vector<double> steadyPeaksHz;
-    std::vector<double> knownSteadyHz;
     void findSteadyBins();
     std::optional<double> pinnedHz;
     bool anchored = false;

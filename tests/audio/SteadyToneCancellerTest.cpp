@@ -92,3 +92,27 @@ TEST(SteadyToneCanceller, LetsGoOfACarrierThatStops)
     canceller.process(later);
     EXPECT_EQ(later, std::vector<float>(std::size_t(Rate), 0.01f));
 }
+
+// A weak hum harmonic 11 Hz from a strong keyed tone: measuring the harmonic is pulled onto
+// the keyed tone, which must not then be followed and taken out.
+TEST(SteadyToneCanceller, RefusesAKeyedToneThatPullsTheMeasurement)
+{
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0, 0.01);
+    std::vector<float> samples(std::size_t(8 * Rate));
+    std::vector<float> keyed(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / Rate;
+        const bool down = int(t / 0.06) % 2 == 0;
+        keyed[i] = down ? float(0.02 * std::sin(2 * std::numbers::pi * 1039 * t)) : 0.0f;
+        samples[i] = float(0.0024 * std::sin(2 * std::numbers::pi * 1050 * t) + double(keyed[i]) +
+                           noise(random));
+    }
+    const std::vector<float> out = Cancelled(samples, 1050.8);
+    for (std::size_t second = 2; second < 8; second += 2) {
+        const std::size_t from = second * std::size_t(Rate);
+        const std::complex<double> before = ToneIn(keyed, 1039, from, from + std::size_t(Rate));
+        const std::complex<double> after = ToneIn(out, 1039, from, from + std::size_t(Rate));
+        EXPECT_LT(std::abs(after - before), 0.05 * std::abs(before)) << second << " s";
+    }
+}

@@ -71,6 +71,30 @@ BeaconSynth::BeaconSynth(const BeaconSynthOptions& options)
                                   opts.amplitude * std::pow(10.0, *opts.neighbourDb / 20)));
     }
     total = std::int64_t(std::ceil(endSeconds * opts.rateHz));
+    if (opts.humDb) {
+        std::mt19937_64 humRandom(opts.seed * 131 + 3);
+        const int harmonics = int(3000 / opts.humHz);
+        std::vector<double> phases;
+        double sumSquares = 0;
+        for (int k = 1; k <= harmonics; ++k) {
+            phases.push_back(Uniform(humRandom, 0, 2 * std::numbers::pi));
+            sumSquares += 1.0 / (double(k) * k);
+        }
+        // Σ (a/k)²/2 = (A²/2)·10^(dB/10), A the beacon's amplitude.
+        const double first =
+            opts.amplitude * std::sqrt(std::pow(10.0, *opts.humDb / 10) / sumSquares);
+        humPeriod.assign(std::size_t(std::lround(opts.rateHz)), 0.0f);
+        for (std::size_t i = 0; i < humPeriod.size(); ++i) {
+            const double t = double(i) / opts.rateHz;
+            double hum = 0;
+            for (int k = 1; k <= harmonics; ++k) {
+                hum += first / k *
+                       std::sin(2 * std::numbers::pi * opts.humHz * k * t +
+                                phases[std::size_t(k - 1)]);
+            }
+            humPeriod[i] = float(hum);
+        }
+    }
     if (opts.snrDb2500) {
         // SNR = (A²/2) / (σ² · 2500 / (fs/2)).
         const double snr = std::pow(10.0, *opts.snrDb2500 / 10);
@@ -250,6 +274,10 @@ std::size_t BeaconSynth::render(std::span<float> out)
         if (opts.carrierDb && opts.toneHz) {
             sample += opts.amplitude * std::pow(10.0, *opts.carrierDb / 20) *
                       std::sin(2 * std::numbers::pi * (*opts.toneHz + opts.carrierOffsetHz) * t);
+        }
+        if (!humPeriod.empty()) {
+            sample += humPeriod[std::size_t((rendered + std::int64_t(i)) %
+                                            std::int64_t(humPeriod.size()))];
         }
         if (opts.clicksPerSecond > 0) {
             if (t >= nextClickSeconds) {

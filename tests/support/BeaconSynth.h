@@ -37,8 +37,12 @@ struct BeaconSynthOptions {
     // toneHz (which must be set); none when not set.
     std::optional<double> carrierDb;
     double carrierOffsetHz = 100;
-    bool sweep = false;         // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
-    int otherStations = 0;      // Morse traffic with "HI HI" and numbers in it
+    // Mains hum: humHz and its harmonics to 3 kHz, each k-th at 1/k of the first's
+    // amplitude and a phase of its own, together this many dB over the beacon's unfaded tone.
+    std::optional<double> humDb;
+    double humHz = 50;
+    bool sweep = false;    // f(t) = f0 + 500·tanh((t − T/2) / 25 s), one f0
+    int otherStations = 0; // Morse traffic with "HI HI" and numbers in it
     // One more such station this many dB over the beacon's unfaded tone, neighbourOffsetHz
     // from toneHz (which must be set), keying from before the first frame to the end.
     std::optional<double> neighbourDb;
@@ -112,6 +116,7 @@ private:
     std::int64_t total = 0;
     std::int64_t rendered = 0;
     double sigma = 0;
+    std::vector<float> humPeriod; // one second of the hum, which repeats every second
     double sweepCentreSeconds = 0;
     double sweepBaseHz = 0;
     std::mt19937_64 noiseRandom;
