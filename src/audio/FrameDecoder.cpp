@@ -64,8 +64,11 @@ bool TimingMoved(const KeyingTiming& from, const KeyingTiming& to)
 }
 
 // The further doubt of each digit keyed in a timing off the textbook's, in nats: a rival as
-// likely as DigitMargin plus this.
-constexpr double OffTimingExtraMargin = 3;
+// likely as DigitMargin plus this. With 3, keying of 3.1/3.63/7.38 dits at 0 dB gave 7 wrong
+// frame lines in 100 (a final dah-dit digit read as its mirror); with 6, 4 (and none in 200
+// at -10 dB, where a third fewer frames are whole); 10 still let 3 through and left few
+// frames whole: the doubt is in the model of the keying, not in the noise.
+constexpr double OffTimingExtraMargin = 6;
 
 int RowOf(int group)
 {
