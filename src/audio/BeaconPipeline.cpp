@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BeaconPipeline.h"
 
+#include "Downconverter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,7 +69,7 @@ BeaconPipeline::BeaconPipeline(double sampleRateHz)
 void BeaconPipeline::startChain(double toneHz)
 {
     // The chain's audio starts on a block of the downconverter, a few seconds back.
-    const auto block = std::int64_t(std::max(1L, std::lround(rateHz / 400)));
+    const std::int64_t block = Downconverter::SamplesPerOutput(rateHz);
     const std::int64_t earliest = samplesPushed - std::int64_t(recentAudio.size());
     const std::int64_t first = (earliest + block - 1) / block * block;
     // The keying of the last frame any chain mostly heard: the beacon keeps its speed and

@@ -13,9 +13,13 @@ constexpr double AnotherToneHz = 30;
 } // namespace
 
 Downconverter::Downconverter(double sampleRateHz, std::int64_t firstSample)
-    : rateHz(sampleRateHz), block(std::max(1, int(std::lround(sampleRateHz / 400)))),
-      rawStart(firstSample)
+    : rateHz(sampleRateHz), block(SamplesPerOutput(sampleRateHz)), rawStart(firstSample)
 {
+}
+
+int Downconverter::SamplesPerOutput(double sampleRateHz)
+{
+    return std::max(1, int(std::lround(sampleRateHz / 400)));
 }
 
 void Downconverter::push(std::span<const float> samples)

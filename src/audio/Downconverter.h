@@ -31,6 +31,7 @@ public:
     void process(bool toEnd);
 
     int samplesPerOutput() const { return block; }
+    static int SamplesPerOutput(double sampleRateHz);
     double outputRateHz() const { return rateHz / block; }
 
 private:

@@ -35,6 +35,33 @@ std::vector<float> Cancelled(std::vector<float> samples, double offeredHz)
     return samples;
 }
 
+// A tone keyed on and off every 60 ms (dits at 20 wpm) beside a steady tone, in noise: the
+// keyed tone alone and the whole.
+struct KeyedBesideSteady {
+    std::vector<float> keyed;
+    std::vector<float> samples;
+};
+
+KeyedBesideSteady MakeKeyedBesideSteady(double seconds, double keyedHz, double steadyHz,
+                                        double steadyAmplitude, double steadyPhase,
+                                        double noiseSigma, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, noiseSigma);
+    KeyedBesideSteady made;
+    made.samples.resize(std::size_t(seconds * Rate));
+    made.keyed.resize(made.samples.size());
+    for (std::size_t i = 0; i < made.samples.size(); ++i) {
+        const double t = double(i) / Rate;
+        const bool down = int(t / 0.06) % 2 == 0;
+        made.keyed[i] = down ? float(0.02 * std::sin(2 * std::numbers::pi * keyedHz * t)) : 0.0f;
+        made.samples[i] =
+            float(steadyAmplitude * std::sin(2 * std::numbers::pi * steadyHz * t + steadyPhase) +
+                  double(made.keyed[i]) + noise(random));
+    }
+    return made;
+}
+
 } // namespace
 
 // A carrier offered where the spectra saw it (a bin's width off) is taken out to a thirtieth of
@@ -48,18 +75,8 @@ TEST(SteadyToneCanceller, TakesOutTheCarrierAndLeavesTheKeyingBesideIt)
     } cases[] = {{1100.3, 1099, 1050}, {871.9, 874, 800}, {412.6, 410, 530}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "carrier at " << c.carrierHz << " Hz");
-        std::mt19937 random(7);
-        std::normal_distribution<double> noise(0, 0.05);
-        std::vector<float> samples(std::size_t(12 * Rate));
-        std::vector<float> keyed(samples.size());
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double t = double(i) / Rate;
-            // Keyed on and off every 60 ms, as dits at 20 wpm.
-            const bool down = int(t / 0.06) % 2 == 0;
-            keyed[i] = down ? float(0.02 * std::sin(2 * std::numbers::pi * c.keyedHz * t)) : 0.0f;
-            samples[i] = float(0.063 * std::sin(2 * std::numbers::pi * c.carrierHz * t + 1) +
-                               double(keyed[i]) + noise(random));
-        }
+        const auto [keyed, samples] =
+            MakeKeyedBesideSteady(12, c.keyedHz, c.carrierHz, 0.063, 1, 0.05, 7);
         const std::vector<float> out = Cancelled(samples, c.offeredHz);
         for (std::size_t second = 2; second < 12; second += 3) {
             const std::size_t from = second * std::size_t(Rate);
@@ -97,17 +114,7 @@ TEST(SteadyToneCanceller, LetsGoOfACarrierThatStops)
 // the keyed tone, which must not then be followed and taken out.
 TEST(SteadyToneCanceller, RefusesAKeyedToneThatPullsTheMeasurement)
 {
-    std::mt19937 random(9);
-    std::normal_distribution<double> noise(0, 0.01);
-    std::vector<float> samples(std::size_t(8 * Rate));
-    std::vector<float> keyed(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / Rate;
-        const bool down = int(t / 0.06) % 2 == 0;
-        keyed[i] = down ? float(0.02 * std::sin(2 * std::numbers::pi * 1039 * t)) : 0.0f;
-        samples[i] = float(0.0024 * std::sin(2 * std::numbers::pi * 1050 * t) + double(keyed[i]) +
-                           noise(random));
-    }
+    const auto [keyed, samples] = MakeKeyedBesideSteady(8, 1039, 1050, 0.0024, 0, 0.01, 9);
     const std::vector<float> out = Cancelled(samples, 1050.8);
     for (std::size_t second = 2; second < 8; second += 2) {
         const std::size_t from = second * std::size_t(Rate);
