@@ -43,7 +43,6 @@ public:
     // How long the tone has been missing from the spectra, in rows.
     int absentRows() const { return rowsAbsent; }
     BeaconDecoder::Status status() const;
-    int samplesPerOutput() const { return downconverter.samplesPerOutput(); }
     // The decoder's keying heard, its frame end counted from the start of the audio.
     std::optional<FrameDecoder::KeyingHeard> keyingHeard() const;
     void assumeKeyingHeard(FrameDecoder::KeyingHeard heard);
