@@ -43,17 +43,49 @@ constexpr double LastGapDitLimit = 0.6;
 // short against a fade.
 constexpr int FadeReachUnits = 8;
 
-// The dit-long windows that tile a key-down element of length slots from from (both exact):
-// as many as whole dits fit, the first at its start and the last at its end, each rounded to
-// the grid on its own so that no rounding adds up along a group.
-void AddWindows(double from, double length, int perDit, std::vector<int>& windows)
+// The exact starts of the dit-long windows that tile a key-down element of length slots from
+// from: as many as whole dits fit, the first at its start and the last at its end.
+void AddExactWindows(double from, double length, int perDit, std::vector<double>& windows)
 {
     const int count = std::max(1, int(std::lround(length / perDit)));
     for (int i = 0; i < count; ++i) {
-        const double at =
-            from + (count == 1 ? 0.0 : double(i) * (length - perDit) / double(count - 1));
+        windows.push_back(from +
+                          (count == 1 ? 0.0 : double(i) * (length - perDit) / double(count - 1)));
+    }
+}
+
+// The same windows, each rounded to the grid on its own so that no rounding adds up along a
+// group.
+void AddWindows(double from, double length, int perDit, std::vector<int>& windows)
+{
+    std::vector<double> exact;
+    AddExactWindows(from, length, perDit, exact);
+    for (const double at : exact) {
         windows.push_back(int(std::lround(at)));
     }
+}
+
+// A digit starts at an exact place between two slots. Its windows are rounded from there, not
+// from the slot before it: rounding the digit's start and then each window's place within it
+// put a dit a quarter of a dit off where both fell on a half (a dah of 3.125 dits, keyed 3.1),
+// and a digit whose dits follow its dah ("-....") then lost to its mirror ("....-"), whose
+// dits come first. The place between the slots is taken to an eighth of a slot.
+constexpr int PlacePhases = 8;
+
+struct Place {
+    int slot = 0;  // the slot at or before the exact place
+    int phase = 0; // eighths of a slot past it
+};
+
+Place PlaceOf(double exact)
+{
+    Place place{int(std::floor(exact)), 0};
+    place.phase = int(std::lround((exact - place.slot) * PlacePhases));
+    if (place.phase == PlacePhases) {
+        ++place.slot;
+        place.phase = 0;
+    }
+    return place;
 }
 
 // The dit-long windows wholly inside the key-up stretch [from, to), at least one.
@@ -75,8 +107,9 @@ struct DigitShape {
 // decision reaches.
 struct Layout {
     std::array<DigitShape, 10> digits;
-    std::array<std::vector<int>, 10> digitWindows; // each digit's key-down windows from slot 0
-    int perDit = 1;                                // slots a dit
+    // Each digit's key-down windows, for each phase of its start past slot 0.
+    std::array<std::array<std::vector<int>, PlacePhases>, 10> digitWindows;
+    int perDit = 1; // slots a dit
     double letterGap = 0;
     double wordGap = 0;
     // A digit's score is taken at every offset up to the next row digit's latest start (after
@@ -94,6 +127,7 @@ Layout LayoutOf(const KeyingTiming& timing)
     const double dah = timing.dahUnits * perDit;
     for (int d = 0; d < 10; ++d) {
         DigitShape& shape = layout.digits[std::size_t(d)];
+        std::vector<double> exact;
         double at = 0;
         for (const char element : MorsePattern(char('0' + d))) {
             if (at > 0) {
@@ -101,10 +135,16 @@ Layout LayoutOf(const KeyingTiming& timing)
             }
             const double length = element == '-' ? dah : perDit;
             shape.elements.emplace_back(at, length);
-            AddWindows(at, length, perDit, layout.digitWindows[std::size_t(d)]);
+            AddExactWindows(at, length, perDit, exact);
             at += length;
         }
         shape.slots = at;
+        for (int phase = 0; phase < PlacePhases; ++phase) {
+            for (const double w : exact) {
+                layout.digitWindows[std::size_t(d)][std::size_t(phase)].push_back(
+                    int(std::lround(double(phase) / PlacePhases + w)));
+            }
+        }
     }
     layout.letterGap = timing.letterGapUnits * perDit;
     layout.wordGap = timing.wordGapUnits * perDit;
@@ -119,6 +159,7 @@ struct ValueKeying {
     std::vector<int> down;
     std::vector<int> up;
     std::array<int, 3> digitStarts{};
+    std::array<double, 3> exactDigitStarts{};
     std::array<int, 3> digitEnds{};
     double end = 0; // the end of its last digit, in exact slots
 };
@@ -146,6 +187,7 @@ ValueKeying KeyingOf(const Layout& layout, int value, int nextRowDigit)
             at += layout.letterGap;
         }
         keying.digitStarts[std::size_t(position)] = int(std::lround(at));
+        keying.exactDigitStarts[std::size_t(position)] = at;
         key(digits[position]);
         keying.digitEnds[std::size_t(position)] = int(std::lround(at));
     }
@@ -314,8 +356,8 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
             energy[slot] = std::norm(amplitude[slot]);
         }
     }
-    // digitScore[s][d][o]: digit d keyed from slot o at shift s.
-    std::vector<double> digitScore(std::size_t(shifts * 10 * offsets));
+    // digitScore[phase][s][d][o]: digit d keyed from that phase past slot o at shift s.
+    std::array<std::vector<double>, PlacePhases> digitScore;
     // best[v]: the best score of value v over the shifts.
     std::vector<double> best(1000);
     std::vector<int> bestShift(1000, 0);
@@ -329,6 +371,24 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // own dits and the rest as unknown keying; otherwise a longer value, which reaches into
     // the next group's keying, gains from key down that a shorter value leaves out of its sum.
     std::vector<double> unexplained(std::size_t(shifts * (span + 1)), 0.0);
+    // Each entry scored when a value first asks for it (a few hundred of the places are ever
+    // asked for), and kept for a weighing of the evidence.
+    auto scoreOf = [&](int s, int d, Place place) {
+        std::vector<double>& scores = digitScore[std::size_t(place.phase)];
+        if (scores.empty()) {
+            scores.assign(std::size_t(shifts * 10 * offsets),
+                          std::numeric_limits<double>::quiet_NaN());
+        }
+        double& score = scores[std::size_t((s * 10 + d) * offsets + place.slot)];
+        if (std::isnan(score)) {
+            const double* slots = &slotEvidence[std::size_t(s * span + place.slot)];
+            score = 0;
+            for (const int w : layout.digitWindows[std::size_t(d)][std::size_t(place.phase)]) {
+                score += slots[w];
+            }
+        }
+        return score;
+    };
     auto chooseValue = [&] {
         for (int s = 0; s < shifts; ++s) {
             double* tail = &unexplained[std::size_t(s * (span + 1))];
@@ -339,41 +399,29 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
                     (f + perDit < span ? tail[f + perDit] : 0.0) + UnknownKeyingEvidence(slots[f]);
             }
         }
-        for (int s = 0; s < shifts; ++s) {
-            const double* slots = &slotEvidence[std::size_t(s * span)];
-            for (int d = 0; d < 10; ++d) {
-                double* scores = &digitScore[std::size_t((s * 10 + d) * offsets)];
-                for (int o = 0; o < offsets; ++o) {
-                    double sum = 0;
-                    for (const int w : layout.digitWindows[std::size_t(d)]) {
-                        sum += slots[o + w];
-                    }
-                    scores[o] = sum;
-                }
-            }
+        for (std::vector<double>& scores : digitScore) {
+            scores.clear();
         }
-        auto scoreOf = [&](int s, int d, int o) {
-            return digitScore[std::size_t((s * 10 + d) * offsets + o)];
-        };
         std::fill(best.begin(), best.end(), -std::numeric_limits<double>::infinity());
         for (int v = 0; v < 1000; ++v) {
             const int d1 = v / 100;
             const int d2 = v / 10 % 10;
             const int d3 = v % 10;
-            // Each digit's start rounded to the grid from its exact place, so that no rounding
-            // adds up along the group.
+            // Each digit placed from its exact place, so that no rounding adds up along the
+            // group.
             const double x2 = shapes[std::size_t(d1)].slots + layout.letterGap;
             const double x3 = x2 + shapes[std::size_t(d2)].slots + layout.letterGap;
             const double end = x3 + shapes[std::size_t(d3)].slots;
-            const int o2 = int(std::lround(x2));
-            const int o3 = int(std::lround(x3));
+            const Place p2 = PlaceOf(x2);
+            const Place p3 = PlaceOf(x3);
+            const Place nextPlace = PlaceOf(end + layout.wordGap);
             for (int s = 0; s < shifts; ++s) {
-                double score = scoreOf(s, d1, 0) + scoreOf(s, d2, o2) + scoreOf(s, d3, o3);
+                double score = scoreOf(s, d1, Place{}) + scoreOf(s, d2, p2) + scoreOf(s, d3, p3);
                 double known = end + layout.wordGap;
                 if (question.nextRowDigit >= 0) {
                     // The next group's row digit after the word gap pins the group's length,
                     // and a letter gap follows it.
-                    score += scoreOf(s, question.nextRowDigit, int(std::lround(known)));
+                    score += scoreOf(s, question.nextRowDigit, nextPlace);
                     known += shapes[std::size_t(question.nextRowDigit)].slots + layout.letterGap;
                 }
                 score += unexplained[std::size_t(s * (span + 1)) +
@@ -529,13 +577,15 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     int onSlots = 0;
     for (int position = 0; position < 3; ++position) {
         const DigitShape& shape = shapes[std::size_t(digits[position])];
-        const int offset = keying.digitStarts[std::size_t(position)];
+        const double exactStart = keying.exactDigitStarts[std::size_t(position)];
+        const Place place = PlaceOf(exactStart);
         bool seen = true;
         double sum = 0;
         double digitEnergy = 0;
         int digitSlots = 0;
-        for (const int w : layout.digitWindows[std::size_t(digits[position])]) {
-            const int slot = offset + w;
+        for (const int w :
+             layout.digitWindows[std::size_t(digits[position])][std::size_t(place.phase)]) {
+            const int slot = place.slot + w;
             if (slotLost[slot]) {
                 continue; // no evidence either way: the dropout rule below decides
             }
@@ -553,7 +603,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         // an element: what is left can read as another digit ("-...." without its dah is
         // "....", and a rival that fits the rest looks sure).
         const double digitStart = question.startSample + decision.shiftSamples +
-                                  (offset - layout.letterGap) * slotSamples;
+                                  (exactStart - layout.letterGap) * slotSamples;
         const double digitSpan = (shape.slots + 2 * layout.letterGap) * slotSamples;
         decision.lost[std::size_t(position)] = evidence.anyLost(
             std::int64_t(std::floor(digitStart)), std::int64_t(std::ceil(digitSpan)) + 1);

@@ -4,8 +4,12 @@
 #include "BeaconSynth.h"
 #include "audio/BeaconDecoder.h"
 #include "audio/HeardFrame.h"
+#include "audio/KeyingEvidence.h"
 #include "audio/MorseCode.h"
 
+#include <cmath>
+#include <complex>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,4 +67,30 @@ inline std::vector<std::pair<double, double>> TimedKeying(std::string_view text,
         }
     }
     return spans;
+}
+
+// Downconverted samples of key-down spans (in dits) from sample startSample, amplitude 1 and
+// a dit of unitSamples, and 30 dits after units, in complex noise that gives a dit an energy
+// snr times that of the noise.
+inline KeyingEvidence RenderedKeying(const std::vector<std::pair<double, double>>& spans,
+                                     double units, double unitSamples, double snr, unsigned seed,
+                                     int startSample = 100)
+{
+    std::vector<std::complex<float>> samples(std::size_t(startSample + (units + 30) * unitSamples));
+    const double sigma = std::sqrt(unitSamples / snr / 2);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, sigma);
+    for (auto& z : samples) {
+        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
+    }
+    const std::complex<float> carrier = std::polar(1.0f, 0.7f);
+    for (const auto& [from, to] : spans) {
+        for (int i = int(std::lround(from * unitSamples)); i < int(std::lround(to * unitSamples));
+             ++i) {
+            samples[std::size_t(startSample + i)] += carrier;
+        }
+    }
+    KeyingEvidence evidence;
+    evidence.push(samples);
+    return evidence;
 }

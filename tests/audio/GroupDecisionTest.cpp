@@ -15,29 +15,11 @@ namespace {
 
 constexpr double UnitSamples = 24; // 20 wpm at 400 samples a second
 
-// Downconverted samples of keying from sample 100 (amplitude 1, a dit of UnitSamples) and
-// 30 dits after units, in complex noise that gives a dit an energy snr times that of the
-// noise.
+// Keying from sample 100 (a dit of UnitSamples), as RenderedKeying.
 KeyingEvidence Rendered(const std::vector<std::pair<double, double>>& spans, double units,
                         double snr, unsigned seed)
 {
-    std::vector<std::complex<float>> samples(std::size_t(100 + (units + 30) * UnitSamples));
-    const double sigma = std::sqrt(UnitSamples / snr / 2);
-    std::mt19937 random(seed);
-    std::normal_distribution<double> gauss(0, sigma);
-    for (auto& z : samples) {
-        z = std::complex<float>(float(gauss(random)), float(gauss(random)));
-    }
-    const std::complex<float> carrier = std::polar(1.0f, 0.7f);
-    for (const auto& [from, to] : spans) {
-        for (int i = int(std::lround(from * UnitSamples)); i < int(std::lround(to * UnitSamples));
-             ++i) {
-            samples[std::size_t(100 + i)] += carrier;
-        }
-    }
-    KeyingEvidence evidence;
-    evidence.push(samples);
-    return evidence;
+    return RenderedKeying(spans, units, UnitSamples, snr, seed);
 }
 
 // Text keyed in the textbook's timing; stray holds further key down (another station's,
@@ -125,6 +107,29 @@ TEST(GroupDecision, DecidesAValueInTheKeyersOwnTiming)
             }
             EXPECT_NEAR(decision.units, units, 1e-9);
         }
+    }
+}
+
+// A timing learnt from a frame is a few hundredths of a dit off the keyer's, and with a strong
+// tone a window a quarter of a dit off its element weighs tens of nats. A digit that starts
+// between two slots of the grid is placed from its exact place: rounded to a slot first and
+// then each of its windows within it, the dits after a dah of 3.125 dits fell a quarter of a
+// dit late, and "-...." lost to its mirror "....-" with confidence.
+TEST(GroupDecision, PlacesEachDigitFromItsExactPlace)
+{
+    const KeyingTiming keyed{3.1, 3.63, 7.38};
+    const KeyingTiming learnt{3.125, 3.625, 7.375};
+    for (const std::string_view group : {"536", "306", "418", "664", "249"}) {
+        SCOPED_TRACE(group);
+        const auto spans = TimedKeying(std::string(group) + " 5", keyed);
+        const KeyingEvidence evidence = Rendered(spans, spans.back().second, 130, 5);
+        GroupQuestion question = Question(5);
+        question.timing = learnt;
+        question.snr = 130;
+        const GroupDecision decision = DecideGroup(evidence, question);
+        EXPECT_EQ(decision.value, std::stoi(std::string(group)));
+        EXPECT_GT(decision.margins[1], 7);
+        EXPECT_GT(decision.margins[2], 7);
     }
 }
 
