@@ -63,6 +63,10 @@ bool TimingMoved(const KeyingTiming& from, const KeyingTiming& to)
            std::abs(from.wordGapUnits - to.wordGapUnits) > 0.1;
 }
 
+// The dit learnt from the first groups differs from the one "HI HI" showed by enough to move
+// an element by a tenth of a dit within a group (some 20 dits and gaps).
+constexpr double UnitMoved = 0.005;
+
 // The further doubt of each digit keyed in a timing off the textbook's, in nats: a rival as
 // likely as DigitMargin plus this. With 3, keying of 3.1/3.63/7.38 dits at 0 dB gave 7 wrong
 // frame lines in 100 (a final dah-dit digit read as its mirror); with 6, 4 (and none in 200
@@ -237,7 +241,7 @@ bool FrameDecoder::search(bool atEnd)
         return true;
     }
     // A keyer off the textbook's timing, as the search over timings found it (on a grid half
-    // a dit apart) or as heard lately: refined here, its dah kept if heard lately.
+    // a dit apart), refined here; as heard lately, kept, with its start and dit refined.
     if (!(best.timing == KeyingTiming{})) {
         best = RefineTiming(evidence, best, cursor, heardLately());
     }
@@ -402,14 +406,21 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         question.startSample += decision.shiftSamples;
         timingLearner.add(evidence, question, decision.value);
         timing = timingLearner.timing();
+        if (const std::optional<double> unit = timingLearner.unitSamples()) {
+            unitSamples = *unit;
+        }
     }
     ++group;
 
     // The first groups were decided in the timing "HI HI" showed; where they show the keyer's
     // is another, they are decided again in it (once).
-    if (group == 4 && !decidedAgain && TimingMoved(timingAtStart, timing)) {
+    if (group == 4 && !decidedAgain &&
+        (TimingMoved(timingAtStart, timing) ||
+         std::abs(unitSamples / frameSync.unitSamples - 1) > UnitMoved)) {
         decidedAgain = true;
-        startFrame(frameSync, timing);
+        SyncMatch again = frameSync;
+        again.unitSamples = unitSamples;
+        startFrame(again, timing);
         return true;
     }
     // A start found in noise or in another station's keying: its rows are not the beacon's.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +28,31 @@ constexpr int Rounds = 2;
 constexpr double ShownGainPerGroup = 0.15;
 // No fewer groups show it: one group's keying is noisy.
 constexpr std::size_t MinGroupsShown = 4;
+// Fewer show it where they fit it by far: with a strong tone a dit a percent or two off moves a
+// group's last elements by half a dit, and waiting for four groups lost the frame's place.
+constexpr std::size_t MinGroupsShownClearly = 2;
+constexpr double ClearGainPerGroup = 1.5;
+// The dit is tried three steps of this share each side, the dah and the gaps kept as long as
+// they were: the dit "HI HI" showed came out up to 5% long for a keyer off the textbook's gaps,
+// and the gaps and dah then learnt in such dits put a digit's last elements a quarter of a
+// dit off.
+constexpr double DitStep = 0.004;
+constexpr int DitSteps = 3;
+// The least strength (a key-down dit's energy over the noise) of the groups the dit is learnt
+// from: about -6 dB in 2500 Hz at 20 wpm. In deeper noise the runs of dits are too short to
+// show it.
+constexpr double DitLearntFromSnr = 40;
+
+// The timing with the dit scale times as long and the dah and gaps as long as before.
+KeyingTiming WithDitScaled(const KeyingTiming& timing, double scale)
+{
+    KeyingTiming kept = timing;
+    kept.dahUnits = std::clamp(timing.dahUnits / scale, Dah.low, Dah.high);
+    for (const PartSteps& part : Gaps) {
+        kept.*part.member = std::clamp(timing.*part.member / scale, part.low, part.high);
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -33,12 +60,13 @@ void KeyingTimingLearner::reset(const KeyingTiming& fromGreeting)
 {
     greeting = fromGreeting;
     learnt = fromGreeting;
+    learntUnit.reset();
     groups.clear();
     shown = false;
 }
 
 double KeyingTimingLearner::fit(const KeyingEvidence& evidence, const KeyingTiming& timing,
-                                bool digitsAlone) const
+                                std::optional<double> unitSamples, bool digitsAlone) const
 {
     // Each group (or digit) at its best start near the decision's: that start is on the
     // decision's grid, and a start a little off tilts the fit.
@@ -46,6 +74,7 @@ double KeyingTimingLearner::fit(const KeyingEvidence& evidence, const KeyingTimi
     for (const Group& group : groups) {
         GroupQuestion asked = group.question;
         asked.timing = timing;
+        asked.unitSamples = unitSamples.value_or(group.question.unitSamples);
         const int reach = std::max(2, int(group.question.unitSamples / 5));
         for (int digit = digitsAlone ? 0 : -1; digit < (digitsAlone ? 3 : 0); ++digit) {
             double best = -1e300;
@@ -59,12 +88,74 @@ double KeyingTimingLearner::fit(const KeyingEvidence& evidence, const KeyingTimi
     return sum;
 }
 
+double KeyingTimingLearner::ditRunsFit(const KeyingEvidence& evidence, const KeyingTiming& timing,
+                                       double unitSamples) const
+{
+    // Each run of two dits or more (the dits of "....." or of "..---"), each at its own best
+    // start within half a dit of where the timing puts it: its dits and the gaps between them
+    // depend on the dit alone.
+    const int window = std::max(1, int(std::lround(unitSamples)));
+    const int reach = std::max(2, int(unitSamples / 2));
+    auto amplitude = [&](double at) {
+        const auto index = std::int64_t(std::lround(at));
+        return index >= evidence.begin() && index + window <= evidence.end()
+                   ? std::sqrt(evidence.normalisedEnergy(index, window))
+                   : 0.0;
+    };
+    double sum = 0;
+    for (const Group& group : groups) {
+        const int digits[3] = {group.value / 100, group.value / 10 % 10, group.value % 10};
+        double at = 0; // in dits from the group's start
+        for (int position = 0; position < 3; ++position) {
+            if (position > 0) {
+                at += timing.letterGapUnits;
+            }
+            const std::string_view pattern = MorsePattern(char('0' + digits[position]));
+            std::size_t e = 0;
+            while (e < pattern.size()) {
+                std::size_t run = 0;
+                while (e + run < pattern.size() && pattern[e + run] == '.') {
+                    ++run;
+                }
+                if (run >= 2) {
+                    double best = -1e300;
+                    for (int shift = -reach; shift <= reach; ++shift) {
+                        const double from = group.question.startSample + at * unitSamples + shift;
+                        double f = 0;
+                        for (std::size_t k = 0; k < run; ++k) {
+                            f += amplitude(from + 2.0 * double(k) * unitSamples);
+                            if (k + 1 < run) {
+                                f -= amplitude(from + (2.0 * double(k) + 1) * unitSamples);
+                            }
+                        }
+                        best = std::max(best, f);
+                    }
+                    sum += best;
+                    at += 2.0 * double(run);
+                    e += run;
+                } else {
+                    at += (pattern[e] == '-' ? timing.dahUnits : 1.0) + 1;
+                    ++e;
+                }
+            }
+            at -= 1; // no element gap after the digit's last element
+        }
+    }
+    return sum;
+}
+
 void KeyingTimingLearner::add(const KeyingEvidence& evidence, const GroupQuestion& question,
                               int value)
 {
     groups.push_back({question, value});
     if (groups.size() > GroupsFitted) {
         groups.pop_front();
+    }
+    // From the first group strong enough to show the dit, the groups are fitted at the dit
+    // learnt, not at the one each was asked at.
+    const bool learnsDit = question.snr >= DitLearntFromSnr;
+    if (learnsDit && !learntUnit) {
+        learntUnit = question.unitSamples;
     }
     auto learn = [&](const PartSteps& part, bool digitsAlone) {
         const double now = learnt.*part.member;
@@ -73,7 +164,7 @@ void KeyingTimingLearner::add(const KeyingEvidence& evidence, const GroupQuestio
         for (int k = -2; k <= 2; ++k) {
             KeyingTiming tried = learnt;
             tried.*part.member = std::clamp(now + k * part.step, part.low, part.high);
-            const double f = fit(evidence, tried, digitsAlone);
+            const double f = fit(evidence, tried, learntUnit, digitsAlone);
             if (f > bestFit) {
                 bestFit = f;
                 bestValue = tried.*part.member;
@@ -81,15 +172,40 @@ void KeyingTimingLearner::add(const KeyingEvidence& evidence, const GroupQuestio
         }
         learnt.*part.member = bestValue;
     };
-    // The dah from each digit at its own best start, where the gaps cannot stand in for it;
-    // then the gaps from the groups whole.
+    auto learnDit = [&] {
+        double bestFit = -1e300;
+        double bestScale = 1;
+        for (int k = -DitSteps; k <= DitSteps; ++k) {
+            const double scale = 1 + k * DitStep;
+            const double f =
+                ditRunsFit(evidence, WithDitScaled(learnt, scale), *learntUnit * scale);
+            if (f > bestFit) {
+                bestFit = f;
+                bestScale = scale;
+            }
+        }
+        learnt = WithDitScaled(learnt, bestScale);
+        *learntUnit *= bestScale;
+    };
+    // The dit from the runs of dits; the dah from each digit at its own best start, where the
+    // gaps cannot stand in for it; then the gaps from the groups whole.
     for (int round = 0; round < Rounds; ++round) {
+        if (learnsDit) {
+            learnDit();
+        }
         learn(Dah, true);
         for (const PartSteps& part : Gaps) {
             learn(part, false);
         }
     }
-    const double gain = fit(evidence, learnt, false) + fit(evidence, learnt, true) -
-                        fit(evidence, greeting, false) - fit(evidence, greeting, true);
-    shown = groups.size() >= MinGroupsShown && gain >= ShownGainPerGroup * double(groups.size());
+    const double gain =
+        fit(evidence, learnt, learntUnit, false) + fit(evidence, learnt, learntUnit, true) -
+        fit(evidence, greeting, std::nullopt, false) - fit(evidence, greeting, std::nullopt, true);
+    // Once shown, the timing learnt stays while it fits better at all: the last groups alone
+    // may show it less clearly (at 0 dB, keying of 3.1/3.63/7.38 dits, one frame in six went
+    // back to the timing "HI HI" showed midway, lost its place and was heard only in part).
+    const double perGroup = gain / double(groups.size());
+    shown = (groups.size() >= MinGroupsShown &&
+             (perGroup >= ShownGainPerGroup || (shown && gain > 0))) ||
+            (groups.size() >= MinGroupsShownClearly && perGroup >= ClearGainPerGroup);
 }

@@ -6,13 +6,16 @@
 #include "MorseCode.h"
 
 #include <deque>
+#include <optional>
 
-// Follows a keyer's dah, letter gap and word gap through a frame from the groups decided: the
-// timing is the one at which the keying of the last groups, each at its best start, fits the
-// audio best. All of them together, not a step after each group: one group's fit is noisy.
-// The dah and the letter gap trade off against each other in a group (shorter dahs and
-// longer gaps put most elements in the same places), so the dah is learnt from each digit
-// at its own start.
+// Follows a keyer's dit, dah, letter gap and word gap through a frame from the groups decided:
+// the timing is the one at which the keying of the last groups, each at its best start, fits
+// the audio best. All of them together, not a step after each group: one group's fit is
+// noisy. The dit and the gaps trade off against each other in "HI HI" (a longer dit and
+// shorter gaps fit much alike), so the dit is learnt from the runs of dits inside the digits,
+// where nothing else stands in for it; the dah and the letter gap trade off in a group
+// (shorter dahs and longer gaps put most elements in the same places), so the dah is learnt
+// from each digit at its own start.
 class KeyingTimingLearner {
 public:
     // Starts again from the timing "HI HI" showed.
@@ -23,17 +26,26 @@ public:
     // that one otherwise. In noise the best of many timings fits a little better by chance,
     // and a timing a little off the keyer's reads a wrong digit now and then.
     const KeyingTiming& timing() const { return shown ? learnt : greeting; }
+    // The dit learnt, in samples, where the timing learnt is shown and strong groups showed
+    // the dit.
+    std::optional<double> unitSamples() const { return shown ? learntUnit : std::nullopt; }
 
 private:
     struct Group {
         GroupQuestion question;
         int value = 0;
     };
-    // The fit of the groups kept at a timing: each group whole, or each digit alone.
-    double fit(const KeyingEvidence& evidence, const KeyingTiming& timing, bool digitsAlone) const;
+    // The fit of the groups kept at a timing, each at the dit it was asked at unless one is
+    // given: each group whole, or each digit alone.
+    double fit(const KeyingEvidence& evidence, const KeyingTiming& timing,
+               std::optional<double> unitSamples, bool digitsAlone) const;
+    // The fit of the runs of dits inside the groups' digits at a dit of unitSamples.
+    double ditRunsFit(const KeyingEvidence& evidence, const KeyingTiming& timing,
+                      double unitSamples) const;
 
     std::deque<Group> groups;
     KeyingTiming greeting;
     KeyingTiming learnt;
+    std::optional<double> learntUnit; // none until a group strong enough shows the dit
     bool shown = false;
 };
