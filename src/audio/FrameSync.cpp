@@ -316,19 +316,20 @@ SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough, std
 }
 
 SyncMatch RefineTiming(const KeyingEvidence& evidence, const SyncMatch& rough,
-                       std::int64_t earliest, bool dahKnown)
+                       std::int64_t earliest, bool timingKnown)
 {
     const SyncMatch given = RefineSync(evidence, rough, earliest);
+    if (timingKnown) {
+        return given;
+    }
     SyncMatch best = given;
-    if (!dahKnown) {
-        for (double dah = MinDah; dah <= MaxDah + 1e-9; dah += 0.125) {
-            SyncMatch other = best;
-            other.timing.dahUnits = dah;
-            other.score = -1e300;
-            other = RefineSync(evidence, other, earliest);
-            if (other.gapsQuiet && other.score > best.score) {
-                best = other;
-            }
+    for (double dah = MinDah; dah <= MaxDah + 1e-9; dah += 0.125) {
+        SyncMatch other = best;
+        other.timing.dahUnits = dah;
+        other.score = -1e300;
+        other = RefineSync(evidence, other, earliest);
+        if (other.gapsQuiet && other.score > best.score) {
+            best = other;
         }
     }
     const KeyingTiming around = best.timing;

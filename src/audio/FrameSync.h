@@ -51,7 +51,9 @@ SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough,
 // The keyer's timing of a match refined with its start and dit: the gaps and the dit trade
 // off against each other (a longer dit and shorter gaps fit much alike), so they are searched
 // together, the letter gap within a quarter of a dit and the word gap within half a dit; the
-// dah (only the first row digit holds dahs) over 2.5-3.5 dits unless dahKnown, then within a
-// tenth of a dit of the one found.
+// dah (only the first row digit holds dahs) over 2.5-3.5 dits, then within a tenth of a dit of
+// the one found. A timing known from the groups of a frame heard lately is kept, and only the
+// start and the dit refined: "HI HI" alone, all dits and gaps, let the gaps trade against the
+// dit, and a frame begun at gaps a tenth of a dit long and a dit 3% short read a digit wrong.
 SyncMatch RefineTiming(const KeyingEvidence& evidence, const SyncMatch& rough,
-                       std::int64_t earliest = 0, bool dahKnown = false);
+                       std::int64_t earliest = 0, bool timingKnown = false);
