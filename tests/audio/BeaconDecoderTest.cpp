@@ -104,6 +104,32 @@ TEST(BeaconDecoder, HearsAKeyerOffTheTextbooksTiming)
     }
 }
 
+// A keyer close to the textbook's timing, with a strong tone: the timing is learnt a few
+// hundredths of a dit off the keyer's, where a digit placed a quarter of a dit off read as its
+// mirror with confidence. Every frame line is one keyed; few frames are lost.
+TEST(BeaconDecoder, WritesNoWrongFrameLineFromAKeyerNearTheTextbooksTiming)
+{
+    for (const std::uint64_t seed : {8810u, 9211u}) {
+        SCOPED_TRACE(seed);
+        BeaconSynthOptions options;
+        options.wordsPerMinute = 20;
+        options.snrDb2500 = 0;
+        options.frames = 6;
+        options.dahUnits = 3.1;
+        options.letterGapUnits = 3.63;
+        options.wordGapUnits = 7.38;
+        options.seed = seed;
+        BeaconSynth synth(options);
+        const std::vector<std::string> keyed = KeyedLines(synth);
+        const std::vector<std::string> heard =
+            CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz));
+        for (const std::string& line : heard) {
+            EXPECT_NE(std::find(keyed.begin(), keyed.end(), line), keyed.end()) << line;
+        }
+        EXPECT_GE(heard.size() + 1, keyed.size());
+    }
+}
+
 // A steady carrier 10 dB over the beacon beside it is taken out before the keying is weighed
 // (left in, it counted as noise and nothing was heard). It is found within five seconds: a
 // frame keyed before then may be lost, and the search must not lose the next one with it.
