@@ -104,9 +104,10 @@ TEST(BeaconDecoder, HearsAKeyerOffTheTextbooksTiming)
     }
 }
 
-// A keyer close to the textbook's timing, with a strong tone: the timing is learnt a few
-// hundredths of a dit off the keyer's, where a digit placed a quarter of a dit off read as its
-// mirror with confidence. Every frame line is one keyed; few frames are lost.
+// The first frames of a recording from a keyer close to the textbook's timing, with a strong
+// tone: "HI HI" shows a dit a few percent off, the timing learnt in it puts a digit's last
+// elements a quarter of a dit off, and frames were lost (one of six) or read with a digit as
+// its mirror. Every frame line is one keyed, and at most one frame is lost.
 TEST(BeaconDecoder, WritesNoWrongFrameLineFromAKeyerNearTheTextbooksTiming)
 {
     for (const std::uint64_t seed : {8810u, 9211u}) {
