@@ -462,8 +462,14 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
             groupPlaced || RowFits(d)
                 ? (d.lengthMargin >= DigitMargin ? std::vector<double>{d.units} : d.plausibleUnits)
                 : GroupUnitsOfRow(RowOf(group), timing);
+        // A keyer whose elements wander moved the next group by what its keying showed, where
+        // it showed it clearly (deep in a fade, the best keying wanders by chance).
+        const bool heardClearly = d.present[1] && d.present[2] && d.margins[1] >= DigitMargin &&
+                                  d.margins[2] >= DigitMargin;
+        const double wandered =
+            k == chosen && groupPlaced && heardClearly ? d.wanderedSamples : 0.0;
         for (const double units : lengths) {
-            next.push_back(from + (units + timing.wordGapUnits) * unitSamples);
+            next.push_back(from + (units + timing.wordGapUnits) * unitSamples + wandered);
         }
     }
     // Places closer than half a dit are one.
@@ -489,7 +495,9 @@ void FrameDecoder::placeNextGroup(const std::vector<double>& starts,
 
 bool FrameDecoder::nextRowShown(int decided) const
 {
-    const GroupQuestion& asGrammar = asked[std::size_t(decided)];
+    // The scores alone are compared.
+    GroupQuestion asGrammar = asked[std::size_t(decided)];
+    asGrammar.elementJitter = 0;
     GroupQuestion asNextRow = asGrammar;
     asNextRow.nextRowDigit = asGrammar.nextRowDigit + 1;
     return DecideGroup(evidence, asGrammar).score - DecideGroup(evidence, asNextRow).score >=

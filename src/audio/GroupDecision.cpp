@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GroupDecision.h"
 
+#include "KeyingLayout.h"
 #include "MorseCode.h"
 #include "PhaseAidedEvidence.h"
+#include "WanderingKeying.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +16,6 @@
 
 namespace {
 
-// The grid the keying is weighed on: a quarter of a dit for a keyer off the textbook's ratios
-// (dahs of 2.7 dits, letter gaps of 3.5), whose elements then fall on it within an eighth of
-// a dit; whole dits for a keyer whose dahs and gaps are whole dits. Each slot holds the
-// evidence of a dit-long window from there: the slots a dit apart are the textbook's grid,
-// at four phases.
-constexpr int FineSlotsPerDit = 4;
-
-int SlotsPerDitFor(const KeyingTiming& timing)
-{
-    auto whole = [](double units) {
-        return std::abs(units - std::round(units)) < 1e-9;
-    };
-    return whole(timing.dahUnits) && whole(timing.letterGapUnits) && whole(timing.wordGapUnits)
-               ? 1
-               : FineSlotsPerDit;
-}
 // Where no value says whether the key is down (past a value's end and the next row digit),
 // a dit is key down with about this chance: the beacon's digits and gaps.
 constexpr double KeyDownChance = 0.4;
@@ -42,163 +28,6 @@ constexpr double LastGapDitLimit = 0.6;
 // How far (in dits) each side of a dit its strength is read: half a second at 20 wpm,
 // short against a fade.
 constexpr int FadeReachUnits = 8;
-
-// The exact starts of the dit-long windows that tile a key-down element of length slots from
-// from: as many as whole dits fit, the first at its start and the last at its end.
-void AddExactWindows(double from, double length, int perDit, std::vector<double>& windows)
-{
-    const int count = std::max(1, int(std::lround(length / perDit)));
-    for (int i = 0; i < count; ++i) {
-        windows.push_back(from +
-                          (count == 1 ? 0.0 : double(i) * (length - perDit) / double(count - 1)));
-    }
-}
-
-// The same windows, each rounded to the grid on its own so that no rounding adds up along a
-// group.
-void AddWindows(double from, double length, int perDit, std::vector<int>& windows)
-{
-    std::vector<double> exact;
-    AddExactWindows(from, length, perDit, exact);
-    for (const double at : exact) {
-        windows.push_back(int(std::lround(at)));
-    }
-}
-
-// A digit starts at an exact place between two slots. Its windows are rounded from there, not
-// from the slot before it: rounding the digit's start and then each window's place within it
-// put a dit a quarter of a dit off where both fell on a half (a dah of 3.125 dits, keyed 3.1),
-// and a digit whose dits follow its dah ("-....") then lost to its mirror ("....-"), whose
-// dits come first. The place between the slots is taken to an eighth of a slot.
-constexpr int PlacePhases = 8;
-
-struct Place {
-    int slot = 0;  // the slot at or before the exact place
-    int phase = 0; // eighths of a slot past it
-};
-
-Place PlaceOf(double exact)
-{
-    Place place{int(std::floor(exact)), 0};
-    place.phase = int(std::lround((exact - place.slot) * PlacePhases));
-    if (place.phase == PlacePhases) {
-        ++place.slot;
-        place.phase = 0;
-    }
-    return place;
-}
-
-// The dit-long windows wholly inside the key-up stretch [from, to), at least one.
-void AddGapWindows(double from, double to, int perDit, std::vector<int>& windows)
-{
-    const int count = std::max(1, int(std::floor((to - from) / perDit + 1e-9)));
-    for (int i = 0; i < count; ++i) {
-        windows.push_back(int(std::lround(from + i * perDit)));
-    }
-}
-
-// A digit keyed in a timing: its elements and gaps from its start, in exact slots.
-struct DigitShape {
-    std::vector<std::pair<double, double>> elements; // start and length of each
-    double slots = 0; // from its first element's start to its last's end
-};
-
-// A timing on the grid: the digits' shapes and gaps (in slots), and how far a group's
-// decision reaches.
-struct Layout {
-    std::array<DigitShape, 10> digits;
-    // Each digit's key-down windows, for each phase of its start past slot 0.
-    std::array<std::array<std::vector<int>, PlacePhases>, 10> digitWindows;
-    int perDit = 1; // slots a dit
-    double letterGap = 0;
-    double wordGap = 0;
-    // A digit's score is taken at every offset up to the next row digit's latest start (after
-    // the longest group, 000, and the word gap), and the slots reach the longest digit and a
-    // letter gap past that.
-    int offsets = 0;
-    int span = 0;
-};
-
-Layout LayoutOf(const KeyingTiming& timing)
-{
-    Layout layout;
-    layout.perDit = SlotsPerDitFor(timing);
-    const int perDit = layout.perDit;
-    const double dah = timing.dahUnits * perDit;
-    for (int d = 0; d < 10; ++d) {
-        DigitShape& shape = layout.digits[std::size_t(d)];
-        std::vector<double> exact;
-        double at = 0;
-        for (const char element : MorsePattern(char('0' + d))) {
-            if (at > 0) {
-                at += perDit;
-            }
-            const double length = element == '-' ? dah : perDit;
-            shape.elements.emplace_back(at, length);
-            AddExactWindows(at, length, perDit, exact);
-            at += length;
-        }
-        shape.slots = at;
-        for (int phase = 0; phase < PlacePhases; ++phase) {
-            for (const double w : exact) {
-                layout.digitWindows[std::size_t(d)][std::size_t(phase)].push_back(
-                    int(std::lround(double(phase) / PlacePhases + w)));
-            }
-        }
-    }
-    layout.letterGap = timing.letterGapUnits * perDit;
-    layout.wordGap = timing.wordGapUnits * perDit;
-    const double longest = layout.digits[0].slots;
-    layout.offsets = int(std::ceil(3 * longest + 2 * layout.letterGap + layout.wordGap)) + 1;
-    layout.span = layout.offsets + int(std::ceil(longest + layout.letterGap));
-    return layout;
-}
-
-// The windows of a value keyed from slot 0, its word gap and the next row digit (if any).
-struct ValueKeying {
-    std::vector<int> down;
-    std::vector<int> up;
-    std::array<int, 3> digitStarts{};
-    std::array<double, 3> exactDigitStarts{};
-    std::array<int, 3> digitEnds{};
-    double end = 0; // the end of its last digit, in exact slots
-};
-
-ValueKeying KeyingOf(const Layout& layout, int value, int nextRowDigit)
-{
-    ValueKeying keying;
-    const int digits[3] = {value / 100, value / 10 % 10, value % 10};
-    double at = 0;
-    auto key = [&](int digit) {
-        const DigitShape& shape = layout.digits[std::size_t(digit)];
-        double previousEnd = -1;
-        for (const auto& [start, length] : shape.elements) {
-            if (previousEnd >= 0) {
-                AddGapWindows(at + previousEnd, at + start, layout.perDit, keying.up);
-            }
-            AddWindows(at + start, length, layout.perDit, keying.down);
-            previousEnd = start + length;
-        }
-        at += shape.slots;
-    };
-    for (int position = 0; position < 3; ++position) {
-        if (position > 0) {
-            AddGapWindows(at, at + layout.letterGap, layout.perDit, keying.up);
-            at += layout.letterGap;
-        }
-        keying.digitStarts[std::size_t(position)] = int(std::lround(at));
-        keying.exactDigitStarts[std::size_t(position)] = at;
-        key(digits[position]);
-        keying.digitEnds[std::size_t(position)] = int(std::lround(at));
-    }
-    keying.end = at;
-    AddGapWindows(at, at + layout.wordGap, layout.perDit, keying.up);
-    if (nextRowDigit >= 0) {
-        at += layout.wordGap;
-        key(nextRowDigit);
-    }
-    return keying;
-}
 
 // The slots of one phase of the grid: every perDit-th from phase, the textbook's grid
 // of dits.
@@ -330,8 +159,13 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     const int perDit = layout.perDit;
     const double slotSamples = question.unitSamples / perDit;
     // energy[s][f], evidence[s][f]: the dit-long window from slot f of the group started at
-    // shift s.
-    std::vector<double> energy(std::size_t(shifts * span));
+    // shift s, f from -lead: a keying that wanders may start the group a little early.
+    const int lead = WanderingKeying::ReachSlots;
+    const int width = lead + span;
+    auto base = [&](int s) {
+        return std::size_t(s * width + lead);
+    };
+    std::vector<double> energy(std::size_t(shifts * width));
     std::vector<double> slotEvidence(energy.size());
     std::vector<std::complex<double>> amplitude(energy.size());
     // Dits past the end of the audio (a recording or a live stream cut inside the group), or
@@ -340,10 +174,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     std::vector<bool> lostSlot(energy.size(), false);
     for (int s = 0; s < shifts; ++s) {
         const double start = question.startSample + (s - question.maxShiftSamples);
-        for (int f = 0; f < span; ++f) {
+        for (int f = -lead; f < span; ++f) {
             const auto index = std::int64_t(std::lround(start + f * slotSamples));
-            const std::size_t slot = std::size_t(s * span + f);
-            if (index + window > evidence.end()) {
+            const std::size_t slot = std::size_t(std::ptrdiff_t(base(s)) + f);
+            if (index < evidence.begin() || index + window > evidence.end()) {
                 unseen[slot] = true;
                 continue;
             }
@@ -381,7 +215,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         double& score = scores[std::size_t((s * 10 + d) * offsets + place.slot)];
         if (std::isnan(score)) {
-            const double* slots = &slotEvidence[std::size_t(s * span + place.slot)];
+            const double* slots = &slotEvidence[base(s) + std::size_t(place.slot)];
             score = 0;
             for (const int w : layout.digitWindows[std::size_t(d)][std::size_t(place.phase)]) {
                 score += slots[w];
@@ -392,7 +226,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     auto chooseValue = [&] {
         for (int s = 0; s < shifts; ++s) {
             double* tail = &unexplained[std::size_t(s * (span + 1))];
-            const double* slots = &slotEvidence[std::size_t(s * span)];
+            const double* slots = &slotEvidence[base(s)];
             tail[span] = 0;
             for (int f = span - 1; f >= 0; --f) {
                 tail[f] =
@@ -443,49 +277,63 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     };
     // Each dit's evidence, weighed at the strength of the tone there and with the phase of
     // the key down around it, one phase of the grid at a time.
-    std::vector<double> localSnr(static_cast<std::size_t>(span));
+    std::vector<double> localSnr(static_cast<std::size_t>(width));
     auto weigh = [&] {
         std::vector<std::complex<double>> phaseAmplitudes;
         std::vector<double> phaseSnr;
         std::vector<bool> phaseUnseen;
         std::vector<double> phaseEvidence;
         for (int s = 0; s < shifts; ++s) {
-            for (int phase = 0; phase < perDit; ++phase) {
-                const std::vector<std::size_t> slots =
-                    PhaseSlots(std::size_t(s * span), span, phase, perDit);
-                phaseAmplitudes.clear();
-                phaseSnr.clear();
-                phaseUnseen.clear();
-                phaseEvidence.clear();
-                for (const std::size_t slot : slots) {
-                    const double snr = localSnr[slot - std::size_t(s * span)];
-                    phaseAmplitudes.push_back(amplitude[slot]);
-                    phaseSnr.push_back(snr);
-                    phaseUnseen.push_back(unseen[slot]);
-                    phaseEvidence.push_back(unseen[slot] ? 0.0
-                                                         : KeyDownEvidence(energy[slot], snr));
-                }
-                WeighWithNeighboursPhase(phaseAmplitudes, phaseSnr, phaseUnseen.cbegin(),
-                                         question.phaseReachUnits, KeyDownChance, phaseEvidence);
-                for (std::size_t k = 0; k < slots.size(); ++k) {
-                    slotEvidence[slots[k]] = phaseEvidence[k];
+            for (const bool leadOnly : {false, true}) {
+                for (int phase = 0; phase < perDit; ++phase) {
+                    const std::vector<std::size_t> slots =
+                        leadOnly ? PhaseSlots(std::size_t(s * width), width, phase, perDit)
+                                 : PhaseSlots(base(s), span, phase, perDit);
+                    phaseAmplitudes.clear();
+                    phaseSnr.clear();
+                    phaseUnseen.clear();
+                    phaseEvidence.clear();
+                    for (const std::size_t slot : slots) {
+                        const double snr = localSnr[slot - std::size_t(s * width)];
+                        phaseAmplitudes.push_back(amplitude[slot]);
+                        phaseSnr.push_back(snr);
+                        phaseUnseen.push_back(unseen[slot]);
+                        phaseEvidence.push_back(unseen[slot] ? 0.0
+                                                             : KeyDownEvidence(energy[slot], snr));
+                    }
+                    WeighWithNeighboursPhase(phaseAmplitudes, phaseSnr, phaseUnseen.cbegin(),
+                                             question.phaseReachUnits, KeyDownChance,
+                                             phaseEvidence);
+                    for (std::size_t k = 0; k < slots.size(); ++k) {
+                        if (!leadOnly || slots[k] < base(s)) {
+                            slotEvidence[slots[k]] = phaseEvidence[k];
+                        }
+                    }
                 }
             }
         }
     };
-    const std::size_t centre = std::size_t(question.maxShiftSamples * span);
-    for (int phase = 0; phase < perDit; ++phase) {
-        const std::vector<std::size_t> slots = PhaseSlots(centre, span, phase, perDit);
-        std::vector<double> energies;
-        std::vector<bool> phaseUnseen;
-        for (const std::size_t slot : slots) {
-            energies.push_back(energy[slot]);
-            phaseUnseen.push_back(unseen[slot]);
-        }
-        const std::vector<double> strengths =
-            StrengthAroundEachDit(energies, phaseUnseen, question.snr);
-        for (std::size_t k = 0; k < slots.size(); ++k) {
-            localSnr[slots[k] - centre] = strengths[k];
+    // The group's own slots are weighed from its start, as if nothing came before it; the
+    // slots before it (read only by a keying that wanders early) with their neighbours.
+    const std::size_t centre = std::size_t(question.maxShiftSamples * width);
+    for (const bool leadOnly : {false, true}) {
+        for (int phase = 0; phase < perDit; ++phase) {
+            const std::vector<std::size_t> slots =
+                leadOnly ? PhaseSlots(centre, width, phase, perDit)
+                         : PhaseSlots(centre + std::size_t(lead), span, phase, perDit);
+            std::vector<double> energies;
+            std::vector<bool> phaseUnseen;
+            for (const std::size_t slot : slots) {
+                energies.push_back(energy[slot]);
+                phaseUnseen.push_back(unseen[slot]);
+            }
+            const std::vector<double> strengths =
+                StrengthAroundEachDit(energies, phaseUnseen, question.snr);
+            for (std::size_t k = 0; k < slots.size(); ++k) {
+                if (!leadOnly || slots[k] < centre + std::size_t(lead)) {
+                    localSnr[slots[k] - centre] = strengths[k];
+                }
+            }
         }
     }
     weigh();
@@ -493,9 +341,12 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // The strongest dits near each one overstate the strength where the noise is near it, and
     // evidence weighed too strong is too sure. The key-down dits of the value just chosen do
     // not: the value is chosen again with the strength they show.
-    const std::size_t first = std::size_t(bestShift[std::size_t(chosen)] * span);
-    localSnr = StrengthOfKeyDown(KeyingOf(layout, chosen, question.nextRowDigit).down, span, perDit,
-                                 &energy[first], unseen.begin() + std::ptrdiff_t(first), localSnr);
+    const std::size_t first = base(bestShift[std::size_t(chosen)]);
+    const std::vector<double> ownStrengths =
+        StrengthOfKeyDown(KeyingOf(layout, chosen, question.nextRowDigit).down, span, perDit,
+                          &energy[first], unseen.begin() + std::ptrdiff_t(first),
+                          std::vector<double>(localSnr.begin() + lead, localSnr.end()));
+    std::copy(ownStrengths.begin(), ownStrengths.end(), localSnr.begin() + lead);
     weigh();
     chosen = chooseValue();
     // Lengths in slots; values of one length have the same number of dahs.
@@ -543,6 +394,41 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
         decision.margins[std::size_t(position)] = -std::log(rivals);
     }
+    // The same values weighed with the keying free to wander as a keyer's does: a value whose
+    // elements sit where the timing puts them only in part is not sure for that. A digit is
+    // as sure as the lesser of the two weighings says.
+    if (question.elementJitter > 0 &&
+        std::max(decision.margins[1], decision.margins[2]) >= question.marginNats) {
+        const int s0 = bestShift[std::size_t(chosen)];
+        WanderingKeying wandering;
+        wandering.layout = &layout;
+        wandering.slots = &slotEvidence[base(s0)];
+        wandering.span = span;
+        wandering.tail = &unexplained[std::size_t(s0 * (span + 1))];
+        wandering.nextRowDigit = question.nextRowDigit;
+        wandering.elementJitter = question.elementJitter;
+        std::vector<double> wandered(1000, -std::numeric_limits<double>::infinity());
+        for (int v = 0; v < 1000; ++v) {
+            if (allowed(v)) {
+                const WanderingFit fit = FitWandering(wandering, v);
+                wandered[std::size_t(v)] = fit.score;
+                if (v == chosen) {
+                    decision.wanderedSamples = fit.endOffsetSlots * slotSamples;
+                }
+            }
+        }
+        for (int position = question.rowDigit < 0 ? 0 : 1; position < 3; ++position) {
+            double rivals = 0;
+            for (int v = 0; v < 1000; ++v) {
+                const int digit = position == 0 ? v / 100 : position == 1 ? v / 10 % 10 : v % 10;
+                if (digit != digits[position] && allowed(v)) {
+                    rivals += std::exp(wandered[std::size_t(v)] - wandered[std::size_t(chosen)]);
+                }
+            }
+            decision.margins[std::size_t(position)] =
+                std::min(decision.margins[std::size_t(position)], -std::log(rivals));
+        }
+    }
     // The decided digits: each must look more like key down than key up where its elements
     // are, so a digit lost in a fade or under a burst is never filled in by its neighbours'
     // timing. (Each element on its own would be too strict: at −10 dB, 20 wpm, one dit in
@@ -555,11 +441,11 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     for (int shift = 0; shift < shifts; ++shift) {
         double fit = 0;
         for (const int w : keying.down) {
-            const std::size_t slot = std::size_t(shift * span + w);
+            const std::size_t slot = base(shift) + std::size_t(w);
             fit += unseen[slot] ? 0.0 : energy[slot];
         }
         for (const int w : keying.up) {
-            const std::size_t slot = std::size_t(shift * span + w);
+            const std::size_t slot = base(shift) + std::size_t(w);
             fit -= unseen[slot] ? 0.0 : energy[slot];
         }
         // Ties (a keying cut short, or silence) keep the start the evidence chose.
@@ -569,10 +455,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     }
     decision.shiftSamples = s - question.maxShiftSamples;
-    const double* slots = &slotEvidence[std::size_t(s * span)];
-    const double* energies = &energy[std::size_t(s * span)];
-    const auto slotUnseen = unseen.begin() + std::ptrdiff_t(s * span);
-    const auto slotLost = lostSlot.begin() + std::ptrdiff_t(s * span);
+    const double* slots = &slotEvidence[base(s)];
+    const double* energies = &energy[base(s)];
+    const auto slotUnseen = unseen.begin() + std::ptrdiff_t(base(s));
+    const auto slotLost = lostSlot.begin() + std::ptrdiff_t(base(s));
     double onEnergy = 0;
     int onSlots = 0;
     for (int position = 0; position < 3; ++position) {

@@ -29,7 +29,9 @@ struct GroupDecision {
     std::vector<double> plausibleUnits;
     double score = 0;     // the best value's evidence
     int shiftSamples = 0; // the best start, from the expected one
-    double snr = 0;       // the decided elements' mean energy above the noise
+    // How far the keying wandered from the timing by the value's last digit, in samples.
+    double wanderedSamples = 0;
+    double snr = 0; // the decided elements' mean energy above the noise
     // Each decided key-down dit's energy over the noise, in time order (none lost or unheard).
     std::vector<double> keyDownEnergies;
     // The gaps of the decided value (and the word gap after it) hold no more than noise:
@@ -48,6 +50,9 @@ struct GroupQuestion {
     int rowDigit = -1;      // the group's own row digit when known, -1: any
     int nextRowDigit = -1;  // the row digit keyed after the word gap, -1: none
     double marginNats = 10; // what counts as a plausible rival
+    // Each element and gap of the keyer may be off the timing by up to this share of its
+    // length: the digits are also weighed with the keying free to wander so far (0: not).
+    double elementJitter = 0.1;
     // How far each side (in dits) a dit's neighbours are read for the tone's phase there.
     int phaseReachUnits = 2;
     // When the group is weighed at several places, each is weighed over the same audio: the

@@ -46,9 +46,15 @@ inline std::vector<HeardFrame> DecodeSamples(const std::vector<float>& samples, 
 
 // The key-down spans (start and end, in dits) of a text keyed in a keyer's own timing; a
 // blank is a word gap.
-inline std::vector<std::pair<double, double>> TimedKeying(std::string_view text,
-                                                          const KeyingTiming& timing)
+inline std::vector<std::pair<double, double>>
+TimedKeying(std::string_view text, const KeyingTiming& timing, double jitter = 0, unsigned seed = 1)
 {
+    // Each element and gap off by up to jitter of its length, at random.
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> off(-jitter, jitter);
+    auto jittered = [&](double units) {
+        return jitter > 0 ? units * (1 + off(random)) : units;
+    };
     std::vector<std::pair<double, double>> spans;
     double at = 0;
     for (std::size_t c = 0; c < text.size(); ++c) {
@@ -56,12 +62,12 @@ inline std::vector<std::pair<double, double>> TimedKeying(std::string_view text,
             continue;
         }
         if (c > 0) {
-            at += text[c - 1] == ' ' ? timing.wordGapUnits : timing.letterGapUnits;
+            at += jittered(text[c - 1] == ' ' ? timing.wordGapUnits : timing.letterGapUnits);
         }
         const std::string_view pattern = MorsePattern(text[c]);
         for (std::size_t e = 0; e < pattern.size(); ++e) {
-            at += e > 0 ? 1 : 0;
-            const double length = pattern[e] == '-' ? timing.dahUnits : 1;
+            at += e > 0 ? jittered(1) : 0;
+            const double length = jittered(pattern[e] == '-' ? timing.dahUnits : 1);
             spans.emplace_back(at, at + length);
             at += length;
         }

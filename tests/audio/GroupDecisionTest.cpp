@@ -133,6 +133,37 @@ TEST(GroupDecision, PlacesEachDigitFromItsExactPlace)
     }
 }
 
+// A keyer whose elements and gaps are each up to a tenth off puts a group's last elements
+// half a dit or more from where the timing says, and with a strong tone another value whose
+// elements happen to sit there wins by many nats ("----." read as "-----"). Such a digit may
+// be left unheard, never heard wrong.
+TEST(GroupDecision, HearsNoWrongDigitFromAKeyerWhoseElementsWander)
+{
+    std::mt19937 draw(7);
+    std::uniform_int_distribution<int> anyValue(0, 99);
+    int sure = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const int value = 100 + anyValue(draw);
+        const std::string group = std::to_string(value);
+        SCOPED_TRACE(group + ", seed " + std::to_string(seed));
+        const auto spans = TimedKeying(group + " 1", KeyingTiming{}, 0.1, seed);
+        const KeyingEvidence evidence = Rendered(spans, spans.back().second, 130, seed);
+        GroupQuestion question = Question(1);
+        question.rowDigit = 1;
+        question.snr = 130;
+        const GroupDecision decision = DecideGroup(evidence, question);
+        for (const int position : {1, 2}) {
+            if (decision.margins[std::size_t(position)] >= 7) {
+                ++sure;
+                EXPECT_EQ(group[std::size_t(position)],
+                          std::to_string(decision.value)[std::size_t(position)]);
+            }
+        }
+    }
+    // Most are heard.
+    EXPECT_GE(sure, 40);
+}
+
 TEST(GroupDecision, FindsTheGroupNearItsExpectedStart)
 {
     const KeyingEvidence evidence = Keyed("318 4", 16, 5);
