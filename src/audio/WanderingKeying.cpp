@@ -17,6 +17,7 @@ constexpr double ClearlyMovedNats = 10;
 // jitter of its length, evenly, so the step's variance is jitter² (before² + gap²) / 3.
 struct Step {
     std::array<double, States> logChance{};
+    std::array<double, States> chance{};
     int reach = 0;
 };
 
@@ -31,6 +32,7 @@ Step StepAfter(double before, double gap, double jitter)
     }
     for (int d = -step.reach; d <= step.reach; ++d) {
         step.logChance[std::size_t(d + Reach)] = -d * d / (2 * sigma * sigma) - std::log(sum);
+        step.chance[std::size_t(d + Reach)] = std::exp(step.logChance[std::size_t(d + Reach)]);
     }
     return step;
 }
@@ -71,16 +73,23 @@ WanderingFit FitWandering(const WanderingKeying& keying, int value)
             if (!firstElement) {
                 const Step step = StepAfter(previousLength, digitStart + start - previousEnd,
                                             keying.elementJitter);
+                // Summed over the keyings that lead to each offset (the best alone would let a
+                // wrong value pick, element by element, the noise that suits it).
+                const double top = *std::max_element(best.begin(), best.end());
+                std::array<double, States> weight{};
+                for (std::size_t k = 0; k < States; ++k) {
+                    weight[k] = std::exp(best[k] - top);
+                }
                 for (int o = -Reach; o <= Reach; ++o) {
-                    double most = Never;
+                    double sum = 0;
                     for (int d = -step.reach; d <= step.reach; ++d) {
                         const int from = o - d;
                         if (from >= -Reach && from <= Reach) {
-                            most = std::max(most, best[std::size_t(from + Reach)] +
-                                                      step.logChance[std::size_t(d + Reach)]);
+                            sum += weight[std::size_t(from + Reach)] *
+                                   step.chance[std::size_t(d + Reach)];
                         }
                     }
-                    next[std::size_t(o + Reach)] = most;
+                    next[std::size_t(o + Reach)] = sum > 0 ? top + std::log(sum) : Never;
                 }
                 best = next;
             }

@@ -9,8 +9,8 @@
 // to another whose elements happen to sit where the wandering keying put key down (a final
 // dah read as a dit, "----." as "-----"), and with a strong tone by many nats. Here every
 // element may start up to ReachSlots from where the timing puts it, each a little off the one
-// before, with the chance a keyer off by elementJitter of each length gives; the best keying
-// of each end is summed over the ends.
+// before, with the chance a keyer off by elementJitter of each length gives, and every such
+// keying counts by its chance.
 struct WanderingKeying {
     static constexpr int ReachSlots = 2 * SlotsPerDit;
 
