@@ -327,6 +327,9 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     std::size_t chosen = 0;
     question.commonFromSample = earliest;
     question.commonToSample = latest + GroupSpanSamples(question);
+    // Where the group may start at several places, each is also weighed with the keying free
+    // to wander: a place that fits best only as the timing has it is not sure for that.
+    question.alwaysWander = nextStarts.size() > 1;
     for (const double start : nextStarts) {
         question.startSample = start;
         decisions.push_back(DecideGroup(evidence, question));
@@ -340,8 +343,10 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     double rivals = 0;
     for (std::size_t k = 0; k < decisions.size(); ++k) {
         if (k != chosen) {
-            startSure = startSure && decision.score - decisions[k].score >= DigitMargin;
-            rivals += std::exp(decisions[k].score - decision.score);
+            startSure = startSure && decision.score - decisions[k].score >= DigitMargin &&
+                        decision.wanderingScore - decisions[k].wanderingScore >= DigitMargin;
+            rivals += std::exp(decisions[k].score - decision.score) +
+                      std::exp(decisions[k].wanderingScore - decision.wanderingScore);
         }
     }
     // Whether the value is sure in the timing learnt so far: the timing is learnt from such

@@ -397,8 +397,10 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // The same values weighed with the keying free to wander as a keyer's does: a value whose
     // elements sit where the timing puts them only in part is not sure for that. A digit is
     // as sure as the lesser of the two weighings says.
+    decision.wanderingScore = decision.score;
     if (question.elementJitter > 0 &&
-        std::max(decision.margins[1], decision.margins[2]) >= question.marginNats) {
+        (question.alwaysWander ||
+         std::max(decision.margins[1], decision.margins[2]) >= question.marginNats)) {
         const int s0 = bestShift[std::size_t(chosen)];
         WanderingKeying wandering;
         wandering.layout = &layout;
@@ -407,16 +409,33 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         wandering.tail = &unexplained[std::size_t(s0 * (span + 1))];
         wandering.nextRowDigit = question.nextRowDigit;
         wandering.elementJitter = question.elementJitter;
-        std::vector<double> wandered(1000, -std::numeric_limits<double>::infinity());
+        const std::vector<WanderingFit> fits = FitEveryValue(wandering, allowed);
+        std::vector<double> wandered(1000);
         for (int v = 0; v < 1000; ++v) {
-            if (allowed(v)) {
-                const WanderingFit fit = FitWandering(wandering, v);
-                wandered[std::size_t(v)] = fit.score;
-                if (v == chosen) {
-                    decision.wanderedSamples = fit.endOffsetSlots * slotSamples;
-                }
+            wandered[std::size_t(v)] = fits[std::size_t(v)].score;
+        }
+        decision.wanderedSamples = fits[std::size_t(chosen)].endOffsetSlots * slotSamples;
+        decision.wanderingScore =
+            wandered[std::size_t(chosen)] + (decision.score - best[std::size_t(chosen)]);
+        // Nor is the group's length sure where a value of another length fits the wandering
+        // keying as well: the next group is then looked for where each such length leads.
+        double otherLengthWandered = -std::numeric_limits<double>::infinity();
+        for (int v = 0; v < 1000; ++v) {
+            if (!allowed(v)) {
+                continue;
+            }
+            if (lengthOf(v) != lengthOf(chosen)) {
+                otherLengthWandered = std::max(otherLengthWandered, wandered[std::size_t(v)]);
+            }
+            const double units = unitsOf(v);
+            if (wandered[std::size_t(v)] >= wandered[std::size_t(chosen)] - question.marginNats &&
+                std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
+                    decision.plausibleUnits.end()) {
+                decision.plausibleUnits.push_back(units);
             }
         }
+        decision.lengthMargin =
+            std::min(decision.lengthMargin, wandered[std::size_t(chosen)] - otherLengthWandered);
         for (int position = question.rowDigit < 0 ? 0 : 1; position < 3; ++position) {
             double rivals = 0;
             for (int v = 0; v < 1000; ++v) {

@@ -27,7 +27,9 @@ struct GroupDecision {
     double lengthMargin = 0;
     // The lengths (in dits) of the values within marginNats of the best, the best's first.
     std::vector<double> plausibleUnits;
-    double score = 0;     // the best value's evidence
+    double score = 0; // the best value's evidence
+    // The same with the keying free to wander (the score itself when it was not weighed so).
+    double wanderingScore = 0;
     int shiftSamples = 0; // the best start, from the expected one
     // How far the keying wandered from the timing by the value's last digit, in samples.
     double wanderedSamples = 0;
@@ -53,6 +55,8 @@ struct GroupQuestion {
     // Each element and gap of the keyer may be off the timing by up to this share of its
     // length: the digits are also weighed with the keying free to wander so far (0: not).
     double elementJitter = 0.1;
+    // Weighed so even where no digit is sure as the timing has it (to compare places).
+    bool alwaysWander = false;
     // How far each side (in dits) a dit's neighbours are read for the tone's phase there.
     int phaseReachUnits = 2;
     // When the group is weighed at several places, each is weighed over the same audio: the

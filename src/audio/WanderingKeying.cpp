@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,101 +41,187 @@ Step StepAfter(double before, double gap, double jitter)
 
 } // namespace
 
-WanderingFit FitWandering(const WanderingKeying& keying, int value)
-{
-    const Layout& layout = *keying.layout;
-    constexpr double Never = -std::numeric_limits<double>::infinity();
-    const double dah = layout.digits[0].elements.front().second;
-    // The group's start was placed from the last group's end: its last element and the word
-    // gap wander as any.
-    const Step first = StepAfter(dah, layout.wordGap, keying.elementJitter);
+namespace {
+
+// How far the keying got: the chance of each offset of the last element keyed, with the
+// evidence so far.
+struct Progress {
     std::array<double, States> best{};
-    std::array<double, States> next{};
-    for (int o = -Reach; o <= Reach; ++o) {
-        best[std::size_t(o + Reach)] =
-            std::abs(o) <= first.reach ? first.logChance[std::size_t(o + Reach)] : Never;
+    bool started = false;
+    double previousLength = 0; // of the last element keyed, in slots
+    double previousEnd = 0;    // its end
+};
+
+class Fitter {
+public:
+    explicit Fitter(const WanderingKeying& asked) : keying(asked) {}
+
+    Progress start() const
+    {
+        // The group's start was placed from the last group's end: its last element and the
+        // word gap wander as any.
+        const double dah = layout().digits[0].elements.front().second;
+        const Step& first = stepAfter(dah, layout().wordGap);
+        Progress progress;
+        for (int o = -Reach; o <= Reach; ++o) {
+            progress.best[std::size_t(o + Reach)] =
+                std::abs(o) <= first.reach ? first.logChance[std::size_t(o + Reach)] : Never;
+        }
+        return progress;
     }
-    auto evidenceOf = [&](const std::vector<int>& windows, int from, int o) {
+
+    // The digit keyed from digitStart (exact slots) after what progress has keyed.
+    Progress key(Progress progress, int digit, double digitStart) const
+    {
+        const Place place = PlaceOf(digitStart);
+        const DigitShape& shape = layout().digits[std::size_t(digit)];
+        const auto& windows = layout().elementWindows[std::size_t(digit)][std::size_t(place.phase)];
+        for (std::size_t e = 0; e < shape.elements.size(); ++e) {
+            const auto [start, length] = shape.elements[e];
+            if (progress.started) {
+                advance(progress.best, stepAfter(progress.previousLength,
+                                                 digitStart + start - progress.previousEnd));
+            }
+            progress.started = true;
+            for (int o = -Reach; o <= Reach; ++o) {
+                progress.best[std::size_t(o + Reach)] += evidenceOf(windows[e], place.slot, o);
+            }
+            progress.previousLength = length;
+            progress.previousEnd = digitStart + start + length;
+        }
+        return progress;
+    }
+
+    // Summed over the ends, each with the unknown keying from known on.
+    double finish(const Progress& progress, double known) const
+    {
+        double most = Never;
+        std::array<double, States> total{};
+        for (int o = -Reach; o <= Reach; ++o) {
+            const int from = std::clamp(int(std::lround(known)) + o, 0, keying.span);
+            total[std::size_t(o + Reach)] =
+                progress.best[std::size_t(o + Reach)] + keying.tail[from];
+            most = std::max(most, total[std::size_t(o + Reach)]);
+        }
+        double sum = 0;
+        for (const double t : total) {
+            sum += std::exp(t - most);
+        }
+        return most + std::log(sum);
+    }
+
+    const Layout& layout() const { return *keying.layout; }
+
+private:
+    static constexpr double Never = -std::numeric_limits<double>::infinity();
+
+    // Summed over the keyings that lead to each offset (the best alone would let a wrong value
+    // pick, element by element, the noise that suits it).
+    static void advance(std::array<double, States>& best, const Step& step)
+    {
+        const double top = *std::max_element(best.begin(), best.end());
+        std::array<double, States> weight{};
+        for (std::size_t k = 0; k < States; ++k) {
+            weight[k] = std::exp(best[k] - top);
+        }
+        std::array<double, States> next{};
+        for (int o = -Reach; o <= Reach; ++o) {
+            double sum = 0;
+            for (int d = -step.reach; d <= step.reach; ++d) {
+                const int from = o - d;
+                if (from >= -Reach && from <= Reach) {
+                    sum += weight[std::size_t(from + Reach)] * step.chance[std::size_t(d + Reach)];
+                }
+            }
+            next[std::size_t(o + Reach)] = sum > 0 ? top + std::log(sum) : Never;
+        }
+        best = next;
+    }
+
+    double evidenceOf(const std::vector<int>& windows, int from, int o) const
+    {
         double sum = 0;
         for (const int w : windows) {
             const int slot = from + w + o;
             sum += slot < keying.span ? keying.slots[slot] : 0.0;
         }
         return sum;
-    };
-    bool firstElement = true;
-    double previousLength = 0;
-    double previousEnd = 0;
-    auto key = [&](int digit, double digitStart) {
-        const Place place = PlaceOf(digitStart);
-        const DigitShape& shape = layout.digits[std::size_t(digit)];
-        const auto& windows = layout.elementWindows[std::size_t(digit)][std::size_t(place.phase)];
-        for (std::size_t e = 0; e < shape.elements.size(); ++e) {
-            const auto [start, length] = shape.elements[e];
-            if (!firstElement) {
-                const Step step = StepAfter(previousLength, digitStart + start - previousEnd,
-                                            keying.elementJitter);
-                // Summed over the keyings that lead to each offset (the best alone would let a
-                // wrong value pick, element by element, the noise that suits it).
-                const double top = *std::max_element(best.begin(), best.end());
-                std::array<double, States> weight{};
-                for (std::size_t k = 0; k < States; ++k) {
-                    weight[k] = std::exp(best[k] - top);
-                }
-                for (int o = -Reach; o <= Reach; ++o) {
-                    double sum = 0;
-                    for (int d = -step.reach; d <= step.reach; ++d) {
-                        const int from = o - d;
-                        if (from >= -Reach && from <= Reach) {
-                            sum += weight[std::size_t(from + Reach)] *
-                                   step.chance[std::size_t(d + Reach)];
-                        }
-                    }
-                    next[std::size_t(o + Reach)] = sum > 0 ? top + std::log(sum) : Never;
-                }
-                best = next;
+    }
+
+    // The few steps a timing has (a dit or a dah, then an element, letter or word gap), each
+    // worked out once.
+    const Step& stepAfter(double before, double gap) const
+    {
+        for (const auto& [key, step] : steps) {
+            if (std::abs(key.first - before) < 1e-9 && std::abs(key.second - gap) < 1e-9) {
+                return step;
             }
-            firstElement = false;
-            for (int o = -Reach; o <= Reach; ++o) {
-                best[std::size_t(o + Reach)] += evidenceOf(windows[e], place.slot, o);
+        }
+        steps.emplace_back(std::make_pair(before, gap),
+                           StepAfter(before, gap, keying.elementJitter));
+        return steps.back().second;
+    }
+
+    const WanderingKeying& keying;
+    mutable std::deque<std::pair<std::pair<double, double>, Step>> steps;
+};
+
+} // namespace
+
+std::vector<WanderingFit> FitEveryValue(const WanderingKeying& keying,
+                                        const std::function<bool(int)>& wanted)
+{
+    std::vector<WanderingFit> fits(1000);
+    for (WanderingFit& fit : fits) {
+        fit.score = -std::numeric_limits<double>::infinity();
+    }
+    const Fitter fitter(keying);
+    const Layout& layout = fitter.layout();
+    const Progress start = fitter.start();
+    // Values that begin alike share the keying of their first digits.
+    for (int d1 = 0; d1 < 10; ++d1) {
+        bool any = false;
+        for (int rest = 0; rest < 100 && !any; ++rest) {
+            any = wanted(d1 * 100 + rest);
+        }
+        if (!any) {
+            continue;
+        }
+        const Progress first = fitter.key(start, d1, 0);
+        const double x2 = layout.digits[std::size_t(d1)].slots + layout.letterGap;
+        for (int d2 = 0; d2 < 10; ++d2) {
+            bool anyEnd = false;
+            for (int d3 = 0; d3 < 10 && !anyEnd; ++d3) {
+                anyEnd = wanted(d1 * 100 + d2 * 10 + d3);
             }
-            previousLength = length;
-            previousEnd = digitStart + start + length;
+            if (!anyEnd) {
+                continue;
+            }
+            const Progress second = fitter.key(first, d2, x2);
+            const double x3 = x2 + layout.digits[std::size_t(d2)].slots + layout.letterGap;
+            for (int d3 = 0; d3 < 10; ++d3) {
+                const int value = d1 * 100 + d2 * 10 + d3;
+                if (!wanted(value)) {
+                    continue;
+                }
+                Progress third = fitter.key(second, d3, x3);
+                const double end = x3 + layout.digits[std::size_t(d3)].slots;
+                WanderingFit& fit = fits[std::size_t(value)];
+                // In deep noise the best end wanders by chance: it counts only where it fits
+                // clearly better than the timing's.
+                const auto most = std::max_element(third.best.begin(), third.best.end());
+                if (*most - third.best[std::size_t(Reach)] >= ClearlyMovedNats) {
+                    fit.endOffsetSlots = int(most - third.best.begin()) - Reach;
+                }
+                double known = end + layout.wordGap;
+                if (keying.nextRowDigit >= 0) {
+                    third = fitter.key(third, keying.nextRowDigit, known);
+                    known +=
+                        layout.digits[std::size_t(keying.nextRowDigit)].slots + layout.letterGap;
+                }
+                fit.score = fitter.finish(third, known);
+            }
         }
-    };
-    const int digits[3] = {value / 100, value / 10 % 10, value % 10};
-    double at = 0;
-    for (int position = 0; position < 3; ++position) {
-        if (position > 0) {
-            at += layout.letterGap;
-        }
-        key(digits[position], at);
-        at += layout.digits[std::size_t(digits[position])].slots;
     }
-    // In deep noise the best end wanders by chance: it counts only where it fits clearly better
-    // than the timing's.
-    WanderingFit fit;
-    const auto end = std::max_element(best.begin(), best.end());
-    if (*end - best[std::size_t(Reach)] >= ClearlyMovedNats) {
-        fit.endOffsetSlots = int(end - best.begin()) - Reach;
-    }
-    double known = at + layout.wordGap;
-    if (keying.nextRowDigit >= 0) {
-        key(keying.nextRowDigit, known);
-        known += layout.digits[std::size_t(keying.nextRowDigit)].slots + layout.letterGap;
-    }
-    // Summed over the ends, each with the unknown keying after it.
-    double most = Never;
-    std::array<double, States> total{};
-    for (int o = -Reach; o <= Reach; ++o) {
-        const int from = std::clamp(int(std::lround(known)) + o, 0, keying.span);
-        total[std::size_t(o + Reach)] = best[std::size_t(o + Reach)] + keying.tail[from];
-        most = std::max(most, total[std::size_t(o + Reach)]);
-    }
-    double sum = 0;
-    for (const double t : total) {
-        sum += std::exp(t - most);
-    }
-    fit.score = most + std::log(sum);
-    return fit;
+    return fits;
 }

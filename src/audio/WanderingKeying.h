@@ -3,6 +3,9 @@
 
 #include "KeyingLayout.h"
 
+#include <functional>
+#include <vector>
+
 // A value's evidence when its keying wanders: each element and gap of a real keyer may be off
 // the timing by some tenths of a dit (a jittery key, a clock that drifts), and the errors add
 // up along a group. Weighed only where the timing puts each element, the right value can lose
@@ -33,4 +36,6 @@ struct WanderingFit {
     int endOffsetSlots = 0;
 };
 
-WanderingFit FitWandering(const WanderingKeying& keying, int value);
+// Every value wanted(value) asks for (the others score -infinity).
+std::vector<WanderingFit> FitEveryValue(const WanderingKeying& keying,
+                                        const std::function<bool(int)>& wanted);
