@@ -278,6 +278,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     // Each dit's evidence, weighed at the strength of the tone there and with the phase of
     // the key down around it, one phase of the grid at a time.
     std::vector<double> localSnr(static_cast<std::size_t>(width));
+    const int leadReach = std::min(width, lead + (question.phaseReachUnits + 1) * perDit);
     auto weigh = [&] {
         std::vector<std::complex<double>> phaseAmplitudes;
         std::vector<double> phaseSnr;
@@ -287,7 +288,7 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
             for (const bool leadOnly : {false, true}) {
                 for (int phase = 0; phase < perDit; ++phase) {
                     const std::vector<std::size_t> slots =
-                        leadOnly ? PhaseSlots(std::size_t(s * width), width, phase, perDit)
+                        leadOnly ? PhaseSlots(std::size_t(s * width), leadReach, phase, perDit)
                                  : PhaseSlots(base(s), span, phase, perDit);
                     phaseAmplitudes.clear();
                     phaseSnr.clear();
@@ -314,12 +315,14 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         }
     };
     // The group's own slots are weighed from its start, as if nothing came before it; the
-    // slots before it (read only by a keying that wanders early) with their neighbours.
+    // slots before it (read only by a keying that wanders early) with their neighbours, as far
+    // as each weighing reaches.
+    const int strengthLeadReach = std::min(width, lead + (FadeReachUnits + 1) * perDit);
     const std::size_t centre = std::size_t(question.maxShiftSamples * width);
     for (const bool leadOnly : {false, true}) {
         for (int phase = 0; phase < perDit; ++phase) {
             const std::vector<std::size_t> slots =
-                leadOnly ? PhaseSlots(centre, width, phase, perDit)
+                leadOnly ? PhaseSlots(centre, strengthLeadReach, phase, perDit)
                          : PhaseSlots(centre + std::size_t(lead), span, phase, perDit);
             std::vector<double> energies;
             std::vector<bool> phaseUnseen;
