@@ -366,40 +366,51 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     GroupDecision decision;
     decision.value = chosen;
     const int digits[3] = {chosen / 100, chosen / 10 % 10, chosen % 10};
-    double otherLength = -std::numeric_limits<double>::infinity();
-    for (int v = 0; v < 1000; ++v) {
-        if (allowed(v) && lengthOf(v) != lengthOf(chosen)) {
-            otherLength = std::max(otherLength, best[std::size_t(v)]);
+    // How much better the chosen value scores than the best of another length, and the lengths
+    // of the values within the margin of it.
+    auto weighLengths = [&](const std::vector<double>& scores) {
+        double otherLength = -std::numeric_limits<double>::infinity();
+        for (int v = 0; v < 1000; ++v) {
+            if (!allowed(v)) {
+                continue;
+            }
+            if (lengthOf(v) != lengthOf(chosen)) {
+                otherLength = std::max(otherLength, scores[std::size_t(v)]);
+            }
+            const double units = unitsOf(v);
+            if (scores[std::size_t(v)] >= scores[std::size_t(chosen)] - question.marginNats &&
+                std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
+                    decision.plausibleUnits.end()) {
+                decision.plausibleUnits.push_back(units);
+            }
         }
-    }
-    decision.lengthMargin = best[std::size_t(chosen)] - otherLength;
-    decision.score =
-        best[std::size_t(chosen)] + OutsideSpanEvidence(evidence, question, double(span) / perDit);
-    decision.plausibleUnits.push_back(unitsOf(chosen));
-    for (int v = 0; v < 1000; ++v) {
-        const double units = unitsOf(v);
-        if (allowed(v) && best[std::size_t(v)] >= best[std::size_t(chosen)] - question.marginNats &&
-            std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
-                decision.plausibleUnits.end()) {
-            decision.plausibleUnits.push_back(units);
-        }
-    }
+        return scores[std::size_t(chosen)] - otherLength;
+    };
     // A digit's margin weighs the chosen value against all values with another digit there
     // together, not just the best of them: many rivals each nearly as likely make the digit
     // less sure than one.
-    for (int position = 0; position < 3; ++position) {
+    auto marginOf = [&](const std::vector<double>& scores, int position) {
         double rivals = 0;
         for (int v = 0; v < 1000; ++v) {
             const int digit = position == 0 ? v / 100 : position == 1 ? v / 10 % 10 : v % 10;
             if (digit != digits[position] && (position == 0 || allowed(v))) {
-                rivals += std::exp(best[std::size_t(v)] - best[std::size_t(chosen)]);
+                rivals += std::exp(scores[std::size_t(v)] - scores[std::size_t(chosen)]);
             }
         }
-        decision.margins[std::size_t(position)] = -std::log(rivals);
+        return -std::log(rivals);
+    };
+    decision.score =
+        best[std::size_t(chosen)] + OutsideSpanEvidence(evidence, question, double(span) / perDit);
+    decision.plausibleUnits.push_back(unitsOf(chosen));
+    decision.lengthMargin = weighLengths(best);
+    for (int position = 0; position < 3; ++position) {
+        decision.margins[std::size_t(position)] = marginOf(best, position);
     }
     // The same values weighed with the keying free to wander as a keyer's does: a value whose
     // elements sit where the timing puts them only in part is not sure for that. A digit is
-    // as sure as the lesser of the two weighings says.
+    // as sure as the lesser of the two weighings says, and the group's length as sure; the
+    // lengths that fit the wandering keying within the margin are the group's too, and the
+    // next group is looked for where each leads.
     decision.wanderingScore = decision.score;
     if (question.elementJitter > 0 &&
         (question.alwaysWander ||
@@ -420,35 +431,11 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
         decision.wanderedSamples = fits[std::size_t(chosen)].endOffsetSlots * slotSamples;
         decision.wanderingScore =
             wandered[std::size_t(chosen)] + (decision.score - best[std::size_t(chosen)]);
-        // Nor is the group's length sure where a value of another length fits the wandering
-        // keying as well: the next group is then looked for where each such length leads.
-        double otherLengthWandered = -std::numeric_limits<double>::infinity();
-        for (int v = 0; v < 1000; ++v) {
-            if (!allowed(v)) {
-                continue;
-            }
-            if (lengthOf(v) != lengthOf(chosen)) {
-                otherLengthWandered = std::max(otherLengthWandered, wandered[std::size_t(v)]);
-            }
-            const double units = unitsOf(v);
-            if (wandered[std::size_t(v)] >= wandered[std::size_t(chosen)] - question.marginNats &&
-                std::find(decision.plausibleUnits.begin(), decision.plausibleUnits.end(), units) ==
-                    decision.plausibleUnits.end()) {
-                decision.plausibleUnits.push_back(units);
-            }
-        }
-        decision.lengthMargin =
-            std::min(decision.lengthMargin, wandered[std::size_t(chosen)] - otherLengthWandered);
+        decision.lengthMargin = std::min(decision.lengthMargin, weighLengths(wandered));
+        // Values of other rows are not weighed so (the row digit is the grammar's).
         for (int position = question.rowDigit < 0 ? 0 : 1; position < 3; ++position) {
-            double rivals = 0;
-            for (int v = 0; v < 1000; ++v) {
-                const int digit = position == 0 ? v / 100 : position == 1 ? v / 10 % 10 : v % 10;
-                if (digit != digits[position] && allowed(v)) {
-                    rivals += std::exp(wandered[std::size_t(v)] - wandered[std::size_t(chosen)]);
-                }
-            }
             decision.margins[std::size_t(position)] =
-                std::min(decision.margins[std::size_t(position)], -std::log(rivals));
+                std::min(decision.margins[std::size_t(position)], marginOf(wandered, position));
         }
     }
     // The decided digits: each must look more like key down than key up where its elements

@@ -39,14 +39,10 @@ Step StepAfter(double before, double gap, double jitter)
     return step;
 }
 
-} // namespace
-
-namespace {
-
-// How far the keying got: the chance of each offset of the last element keyed, with the
+// How far the keying got: the log chance of each offset of the last element keyed, with the
 // evidence so far.
 struct Progress {
-    std::array<double, States> best{};
+    std::array<double, States> logChances{};
     bool started = false;
     double previousLength = 0; // of the last element keyed, in slots
     double previousEnd = 0;    // its end
@@ -64,7 +60,7 @@ public:
         const Step& first = stepAfter(dah, layout().wordGap);
         Progress progress;
         for (int o = -Reach; o <= Reach; ++o) {
-            progress.best[std::size_t(o + Reach)] =
+            progress.logChances[std::size_t(o + Reach)] =
                 std::abs(o) <= first.reach ? first.logChance[std::size_t(o + Reach)] : Never;
         }
         return progress;
@@ -77,17 +73,19 @@ public:
         const DigitShape& shape = layout().digits[std::size_t(digit)];
         const auto& windows = layout().elementWindows[std::size_t(digit)][std::size_t(place.phase)];
         for (std::size_t e = 0; e < shape.elements.size(); ++e) {
-            const auto [start, length] = shape.elements[e];
+            const auto [elementStart, length] = shape.elements[e];
             if (progress.started) {
-                advance(progress.best, stepAfter(progress.previousLength,
-                                                 digitStart + start - progress.previousEnd));
+                advance(progress.logChances,
+                        stepAfter(progress.previousLength,
+                                  digitStart + elementStart - progress.previousEnd));
             }
             progress.started = true;
             for (int o = -Reach; o <= Reach; ++o) {
-                progress.best[std::size_t(o + Reach)] += evidenceOf(windows[e], place.slot, o);
+                progress.logChances[std::size_t(o + Reach)] +=
+                    evidenceOf(windows[e], place.slot, o);
             }
             progress.previousLength = length;
-            progress.previousEnd = digitStart + start + length;
+            progress.previousEnd = digitStart + elementStart + length;
         }
         return progress;
     }
@@ -100,7 +98,7 @@ public:
         for (int o = -Reach; o <= Reach; ++o) {
             const int from = std::clamp(int(std::lround(known)) + o, 0, keying.span);
             total[std::size_t(o + Reach)] =
-                progress.best[std::size_t(o + Reach)] + keying.tail[from];
+                progress.logChances[std::size_t(o + Reach)] + keying.tail[from];
             most = std::max(most, total[std::size_t(o + Reach)]);
         }
         double sum = 0;
@@ -117,12 +115,12 @@ private:
 
     // Summed over the keyings that lead to each offset (the best alone would let a wrong value
     // pick, element by element, the noise that suits it).
-    static void advance(std::array<double, States>& best, const Step& step)
+    static void advance(std::array<double, States>& logChances, const Step& step)
     {
-        const double top = *std::max_element(best.begin(), best.end());
+        const double top = *std::max_element(logChances.begin(), logChances.end());
         std::array<double, States> weight{};
         for (std::size_t k = 0; k < States; ++k) {
-            weight[k] = std::exp(best[k] - top);
+            weight[k] = std::exp(logChances[k] - top);
         }
         std::array<double, States> next{};
         for (int o = -Reach; o <= Reach; ++o) {
@@ -135,7 +133,7 @@ private:
             }
             next[std::size_t(o + Reach)] = sum > 0 ? top + std::log(sum) : Never;
         }
-        best = next;
+        logChances = next;
     }
 
     double evidenceOf(const std::vector<int>& windows, int from, int o) const
@@ -209,9 +207,10 @@ std::vector<WanderingFit> FitEveryValue(const WanderingKeying& keying,
                 WanderingFit& fit = fits[std::size_t(value)];
                 // In deep noise the best end wanders by chance: it counts only where it fits
                 // clearly better than the timing's.
-                const auto most = std::max_element(third.best.begin(), third.best.end());
-                if (*most - third.best[std::size_t(Reach)] >= ClearlyMovedNats) {
-                    fit.endOffsetSlots = int(most - third.best.begin()) - Reach;
+                const auto most =
+                    std::max_element(third.logChances.begin(), third.logChances.end());
+                if (*most - third.logChances[std::size_t(Reach)] >= ClearlyMovedNats) {
+                    fit.endOffsetSlots = int(most - third.logChances.begin()) - Reach;
                 }
                 double known = end + layout.wordGap;
                 if (keying.nextRowDigit >= 0) {
