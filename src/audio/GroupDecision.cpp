@@ -143,14 +143,14 @@ double OutsideSpanEvidence(const KeyingEvidence& evidence, const GroupQuestion& 
 
 double GroupSpanSamples(const GroupQuestion& question)
 {
-    const Layout layout = LayoutOf(question.timing);
+    const Layout& layout = LayoutOf(question.timing);
     return (double(layout.span) / layout.perDit + 1) * question.unitSamples +
            question.maxShiftSamples + 1;
 }
 
 GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& question)
 {
-    const Layout layout = LayoutOf(question.timing);
+    const Layout& layout = LayoutOf(question.timing);
     const auto& shapes = layout.digits;
     const int span = layout.span;
     const int offsets = layout.offsets;

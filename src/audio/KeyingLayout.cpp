@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -37,20 +38,7 @@ void AddGapWindows(double from, double to, int perDit, std::vector<int>& windows
     }
 }
 
-} // namespace
-
-Place PlaceOf(double exact)
-{
-    Place place{int(std::floor(exact)), 0};
-    place.phase = int(std::lround((exact - place.slot) * PlacePhases));
-    if (place.phase == PlacePhases) {
-        ++place.slot;
-        place.phase = 0;
-    }
-    return place;
-}
-
-Layout LayoutOf(const KeyingTiming& timing)
+Layout MakeLayout(const KeyingTiming& timing)
 {
     Layout layout;
     const int perDit = layout.perDit;
@@ -96,6 +84,34 @@ Layout LayoutOf(const KeyingTiming& timing)
     layout.offsets = wholeDits(3 * longest + 2 * layout.letterGap + layout.wordGap) + perDit;
     layout.span = layout.offsets + wholeDits(longest + layout.letterGap);
     return layout;
+}
+
+} // namespace
+
+Place PlaceOf(double exact)
+{
+    Place place{int(std::floor(exact)), 0};
+    place.phase = int(std::lround((exact - place.slot) * PlacePhases));
+    if (place.phase == PlacePhases) {
+        ++place.slot;
+        place.phase = 0;
+    }
+    return place;
+}
+
+const Layout& LayoutOf(const KeyingTiming& timing)
+{
+    // Node-based, so a layout handed out stays where it is.
+    thread_local std::map<std::array<double, 3>, Layout> made;
+    const std::array<double, 3> key{timing.dahUnits, timing.letterGapUnits, timing.wordGapUnits};
+    const auto found = made.find(key);
+    if (found != made.end()) {
+        return found->second;
+    }
+    if (made.size() >= 4096) {
+        made.clear();
+    }
+    return made.emplace(key, MakeLayout(timing)).first->second;
 }
 
 ValueKeying KeyingOf(const Layout& layout, int value, int nextRowDigit)

@@ -42,7 +42,7 @@ struct Layout {
     std::array<std::array<std::vector<int>, PlacePhases>, 10> digitWindows;
     // The same windows element by element.
     std::array<std::array<std::vector<std::vector<int>>, PlacePhases>, 10> elementWindows;
-    int perDit = SlotsPerDit;
+    static constexpr int perDit = SlotsPerDit;
     double letterGap = 0;
     double wordGap = 0;
     // A digit's score is taken at every offset up to the next row digit's latest start (after
@@ -52,7 +52,9 @@ struct Layout {
     int span = 0;
 };
 
-Layout LayoutOf(const KeyingTiming& timing);
+// Each timing a decoder weighs groups in is laid out once (a decision asks for its layout
+// several times a group). A layout handed out stays where it is until the next one is made.
+const Layout& LayoutOf(const KeyingTiming& timing);
 
 // The windows of a value keyed from slot 0, its word gap and the next row digit (if any).
 struct ValueKeying {
