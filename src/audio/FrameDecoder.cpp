@@ -3,6 +3,7 @@
 
 #include "FrameDoubt.h"
 #include "FrameSync.h"
+#include "GroupCount.h"
 #include "GroupDecision.h"
 #include "MorseCode.h"
 #include "UnfadedLevel.h"
@@ -77,18 +78,6 @@ constexpr double OffTimingExtraMargin = 6;
 int RowOf(int group)
 {
     return group / 4 + 1;
-}
-
-// Every length (in dits, letter gaps included) of a group of this row.
-std::vector<double> GroupUnitsOfRow(int row, const KeyingTiming& timing)
-{
-    std::vector<double> lengths;
-    const double rowUnits = DigitUnits(row, timing) + 2 * timing.letterGapUnits;
-    // The other two digits hold from no dah (two fives) to ten (two zeros).
-    for (int dahs = 0; dahs <= 10; ++dahs) {
-        lengths.push_back(rowUnits + 8 + dahs * timing.dahUnits + (10 - dahs));
-    }
-    return lengths;
 }
 
 // The shortest group: three digits of five dits each, and two letter gaps.
@@ -401,6 +390,11 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         numberingContradicted || (startSure && decision.margins[0] <= -DigitMargin &&
                                   decision.present[0] && decision.gapsQuiet);
     asked[std::size_t(group)] = question;
+    lastGroupKeyedThrough = std::all_of(decision.present.begin(), decision.present.end(),
+                                        [](bool present) { return present; });
+    groupStarts[std::size_t(group)] = question.startSample + decision.shiftSamples;
+    groupEnds[std::size_t(group)] = groupStarts[std::size_t(group)] + decision.units * unitSamples;
+    groupUnits[std::size_t(group)] = unitSamples;
     placed[std::size_t(group)] = startSure && (lastGroup ? rowKept(decision) : rowRight);
     rowSeen[std::size_t(group)] = startSure && rowShown(decision);
     rowsRight += rowShown(decision) ? 1 : 0;
@@ -509,6 +503,17 @@ bool FrameDecoder::nextRowShown(int decided) const
            DigitMargin;
 }
 
+bool FrameDecoder::rowChangeSeenIn(int first, int last) const
+{
+    for (int next = (first + 2 + 3) / 4 * 4; next <= last; next += 4) {
+        if (rowSeen[std::size_t(next - 1)] && placed[std::size_t(next - 1)] &&
+            rowSeen[std::size_t(next)] && nextRowShown(next - 2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FrameDecoder::seenPastEnd(const GroupQuestion& question, const GroupDecision& decision) const
 {
     const double tailEnd = question.startSample + decision.shiftSamples +
@@ -540,11 +545,7 @@ void FrameDecoder::endFrame()
     // and deep in a fade a group may bend its length by a dit and a gap to let it fit).
     const bool complete =
         std::all_of(frame.digits.begin(), frame.digits.end(), [](signed char d) { return d >= 0; });
-    bool rowChangeSeen = false;
-    for (int first = 4; first < group && !complete && !rowChangeSeen; first += 4) {
-        rowChangeSeen = rowSeen[std::size_t(first - 1)] && placed[std::size_t(first - 1)] &&
-                        rowSeen[std::size_t(first)] && nextRowShown(first - 2);
-    }
+    const bool rowChangeSeen = !complete && rowChangeSeenIn(0, group - 1);
     const bool firstRowPlaced =
         group >= 4 && std::all_of(placed.begin(), placed.begin() + 4, [](bool p) { return p; });
     if (numberingContradicted || !((rowChangeSeen && firstRowPlaced) || complete)) {
@@ -554,14 +555,45 @@ void FrameDecoder::endFrame()
         frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)), MaxDigitDoubt);
     // A group's place is confirmed by the next group's, found where this group's length
     // leads: a place chosen wrongly among several reads a plausible value there, but the
-    // next group then fits nowhere near.
+    // next group then fits nowhere near. The last group has no next: its place is confirmed
+    // by key down in each of its digits (placed a digit late, its last digit falls in the
+    // silence after the frame, while its first two read the keyed last two).
     for (int g = 0; g < 24; ++g) {
-        const bool confirmed = g < group && placed[std::size_t(g)] &&
-                               (g == 23 || (g + 1 < group && placed[std::size_t(g + 1)]));
+        const bool confirmed =
+            g < group && placed[std::size_t(g)] &&
+            (g == 23 ? lastGroupKeyedThrough : g + 1 < group && placed[std::size_t(g + 1)]);
         if (!confirmed) {
             std::fill_n(frame.partialDigits.begin() + g * 3, 3, static_cast<signed char>(-1));
         }
     }
+    // After groups whose place was lost (a fade, a burst), the next group placed is numbered
+    // by the groups that fit between it and the last one placed before. Where another count
+    // of groups fits that time too, the place may have been found a group off (a dah's tail
+    // then reads as a dit), and only a change of row seen after it tells its number.
+    auto keepOnlyIfNumberingShown = [this](int first, int last) {
+        if (!rowChangeSeenIn(first, last)) {
+            std::fill(frame.partialDigits.begin() + first * 3,
+                      frame.partialDigits.begin() + (last + 1) * 3, static_cast<signed char>(-1));
+        }
+    };
+    int numberedFrom = 0; // the first of the groups numbered together
+    int lastPlaced = -1;
+    for (int g = 0; g < group; ++g) {
+        if (!placed[std::size_t(g)]) {
+            continue;
+        }
+        if (lastPlaced >= 0 && lastPlaced < g - 1 &&
+            !OnlyTheseGroupsFitBetween(
+                lastPlaced, g,
+                (groupStarts[std::size_t(g)] - groupEnds[std::size_t(lastPlaced)]) /
+                    groupUnits[std::size_t(g)],
+                timing)) {
+            keepOnlyIfNumberingShown(numberedFrom, g - 1);
+            numberedFrom = g;
+        }
+        lastPlaced = g;
+    }
+    keepOnlyIfNumberingShown(numberedFrom, group - 1);
     KeepSureDigits(frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)),
                    MaxFrameDoubt);
     auto heard = [this] {

@@ -63,6 +63,8 @@ private:
     // The row digit keyed after a decided group is the one the grammar asked for, and not
     // the next row's, by the margin.
     bool nextRowShown(int decided) const;
+    // Groups first to last, each placed, show a change of row where the grammar has it.
+    bool rowChangeSeenIn(int first, int last) const;
     void placeNextGroup(const std::vector<double>& starts,
                         const std::vector<GroupDecision>& decisions, std::size_t chosen,
                         bool groupPlaced);
@@ -104,8 +106,14 @@ private:
     bool numberingContradicted = false;
     // Each group's place was sure and its row fits there; the last group's row was heard.
     std::array<bool, 24> placed{};
+    // Every digit of the last group decided showed key down.
+    bool lastGroupKeyedThrough = false;
     // Each group's row digit was shown by the audio at a sure place.
     std::array<bool, 24> rowSeen{};
+    // Where each decided group began and ended (in samples), and the dit then.
+    std::array<double, 24> groupStarts{};
+    std::array<double, 24> groupEnds{};
+    std::array<double, 24> groupUnits{};
     // Each group as it was asked, to be asked again.
     std::array<GroupQuestion, 24> asked{};
     // Where the next group may begin, the likeliest first: one place while the timing is
