@@ -75,6 +75,12 @@ constexpr double UnitMoved = 0.005;
 // frames whole: the doubt is in the model of the keying, not in the noise.
 constexpr double OffTimingExtraMargin = 6;
 
+// The share of a dit's energy over the noise that a digit keyed off the textbook's timing
+// must win by. Measured at 0 dB with every element up to 10% off: 108 read as 118 by 0.40
+// of a dit (44 nats) in a timing learnt a little off (dah 3.2). 0.75 left 93 of 97 frames
+// of an off-standard keyer whole at 0 dB.
+constexpr double ModelDoubtPerDit = 0.5;
+
 int RowOf(int group)
 {
     return group / 4 + 1;
@@ -352,9 +358,13 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
         // A keyer off the textbook's timing is known only as well as its groups showed it,
         // and a dah a twentieth of a dit off moves the ends of "---.." and "..---" enough to
         // swap them in deep noise: each of its digits counts as that much less sure (the row
-        // digit is the grammar's).
-        decision.margins[1] -= OffTimingExtraMargin;
-        decision.margins[2] -= OffTimingExtraMargin;
+        // digit is the grammar's). Where the tone is strong, a digit must also win by a share
+        // of what its dits are worth: a timing a fraction of a dit off costs the value keyed
+        // that share of each element's evidence, far more than the margin.
+        const double doubt =
+            std::max(OffTimingExtraMargin, ModelDoubtPerDit * decision.snr - DigitMargin);
+        decision.margins[1] -= doubt;
+        decision.margins[2] -= doubt;
     }
     if (early && !(startSure && seenPastEnd(question, decision) && digitHeard(decision, 0) &&
                    digitHeard(decision, 1) && digitHeard(decision, 2))) {
