@@ -304,8 +304,12 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
         const char* name;
         int digit;
         std::optional<bool> valueKnown; // none: either, as the row's fit there decides
-    } cases[] = {
-        {"a row digit", 39, {}}, {"a middle digit", 31, false}, {"the last digit", 71, false}};
+        // The last group has no next group to confirm its place: only key down in each of
+        // its digits does (placed a digit late, it reads the keyed last two digits).
+        bool lastGroupKept;
+    } cases[] = {{"a row digit", 39, {}, true},
+                 {"a middle digit", 31, false, true},
+                 {"the last digit", 71, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BeaconSynthOptions options;
@@ -349,6 +353,10 @@ TEST(BeaconDecoder, LeavesADigitInDoubtOutOfTheFrameLine)
                 << partialLine;
         }
         EXPECT_GE(valuesKnown, 22) << partialLine;
+        const std::size_t lastGroup = 6 + 4 * 23;
+        EXPECT_EQ(partialLine.substr(lastGroup, 3),
+                  c.lastGroupKept ? whole.substr(lastGroup, 3) : "???")
+            << partialLine;
     }
 }
 
