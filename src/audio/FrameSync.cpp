@@ -116,16 +116,83 @@ double SyncToFirstGroupUnits(const KeyingTiming& timing)
     return Pattern(timing).toFirstGroupQuarters / QuartersPerDit;
 }
 
-SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples,
-                    const KeyingTiming& timing)
+namespace {
+
+// Where a window so many quarter dits after a start begins, in samples from it.
+std::int64_t QuarterOffset(int quarters, double quarterSamples)
 {
-    const SyncPattern& pattern = Pattern(timing);
-    const int window = std::max(1, int(std::lround(unitSamples)));
-    const double quarter = unitSamples / QuartersPerDit;
-    auto energyAt = [&](int quarters) {
-        return evidence.normalisedEnergy(
-            startSample + std::int64_t(std::lround(double(quarters) * quarter)), window);
-    };
+    return std::int64_t(std::lround(double(quarters) * quarterSamples));
+}
+
+// The energy of the dit-long window that begins so many quarter dits after a start.
+class QuarterEnergies {
+public:
+    QuarterEnergies(const KeyingEvidence& from, std::int64_t start, double unitSamples)
+        : evidence(from), startSample(start), window(std::max(1, int(std::lround(unitSamples)))),
+          quarter(unitSamples / QuartersPerDit)
+    {
+    }
+    double operator()(int quarters) const
+    {
+        return evidence.normalisedEnergy(startSample + QuarterOffset(quarters, quarter), window);
+    }
+
+private:
+    const KeyingEvidence& evidence;
+    std::int64_t startSample;
+    int window;
+    double quarter;
+};
+
+// The energies of the windows up to lastQuarter quarter dits from every start of a search
+// at one dit length: each sample's window worked out once for all the starts and timings
+// that read it (a window is read from some twenty starts, and the search over a keyer's
+// timings tries some three hundred at a start).
+class StartEnergies {
+public:
+    StartEnergies(const KeyingEvidence& evidence, std::int64_t from, std::int64_t to,
+                  double unitSamples, int lastQuarter)
+        : first(from), offsets(std::size_t(lastQuarter) + 1)
+    {
+        const double quarter = unitSamples / QuartersPerDit;
+        for (int q = 0; q <= lastQuarter; ++q) {
+            offsets[std::size_t(q)] = QuarterOffset(q, quarter);
+        }
+        const int window = std::max(1, int(std::lround(unitSamples)));
+        energies.resize(std::size_t(to - from + offsets.back() + 1));
+        for (std::size_t k = 0; k < energies.size(); ++k) {
+            energies[k] = evidence.normalisedEnergy(from + std::int64_t(k), window);
+        }
+    }
+    // The energies from one start, as QuarterEnergies gives them.
+    auto at(std::int64_t start) const
+    {
+        return [this, start](int quarters) {
+            return energies[std::size_t(start - first + offsets[std::size_t(quarters)])];
+        };
+    }
+
+private:
+    std::int64_t first;
+    std::vector<std::int64_t> offsets;
+    std::vector<double> energies;
+};
+
+int LastWindow(const SyncPattern& pattern)
+{
+    int last = 0;
+    for (const std::vector<int>* windows : {&pattern.on, &pattern.off}) {
+        for (const int q : *windows) {
+            last = std::max(last, q);
+        }
+    }
+    return last;
+}
+
+template <typename EnergyAt>
+SyncMatch ScorePattern(const SyncPattern& pattern, EnergyAt&& energyAt, std::int64_t startSample,
+                       double unitSamples, const KeyingTiming& timing)
+{
     std::array<double, 96> onEnergies{};
     std::array<double, 96> offEnergies{};
     double on = 0;
@@ -181,6 +248,15 @@ SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, do
     return match;
 }
 
+} // namespace
+
+SyncMatch ScoreSync(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples,
+                    const KeyingTiming& timing)
+{
+    return ScorePattern(Pattern(timing), QuarterEnergies(evidence, startSample, unitSamples),
+                        startSample, unitSamples, timing);
+}
+
 namespace {
 
 // A keyer's gaps are learnt from "HI HI" itself: letter gaps of 2 to 5 dits and word gaps of
@@ -199,13 +275,52 @@ constexpr double MaxDah = 3.5;
 // Morse, 3 cost half as much again).
 constexpr double GreetingLetterScore = 5;
 
-// The best match at a start over the keyer's timings, when an "H" begins there.
-SyncMatch BestTimingAt(const KeyingEvidence& evidence, std::int64_t startSample, double unitSamples)
+// The search's grid of timings (letter gap, word gap and dah, as BestTimingAt walks it), each
+// laid out once.
+constexpr std::array<double, 3> GridDahs{MinDah + 0.1, 3.0, MaxDah - 0.1};
+
+const SyncPattern& GridPattern(int letterStep, int wordStep, std::size_t dah)
 {
-    const int window = std::max(1, int(std::lround(unitSamples)));
+    constexpr int letterSteps = int((MaxLetterGap - MinLetterGap) / GapStep) + 1;
+    constexpr int wordSteps = int((MaxWordGap - MinWordGap) / GapStep) + 1;
+    thread_local std::vector<SyncPattern> grid;
+    if (grid.empty()) {
+        for (int l = 0; l < letterSteps; ++l) {
+            for (int w = 0; w < wordSteps; ++w) {
+                for (const double d : GridDahs) {
+                    grid.push_back(
+                        MakePattern({d, MinLetterGap + l * GapStep, MinWordGap + w * GapStep}));
+                }
+            }
+        }
+    }
+    return grid[(std::size_t(letterStep) * wordSteps + std::size_t(wordStep)) * GridDahs.size() +
+                dah];
+}
+
+// The last window any timing of the grid reads, in quarter dits from the start.
+int GridLastWindow()
+{
+    thread_local int last = 0;
+    if (last == 0) {
+        for (int l = 0; l <= int((MaxLetterGap - MinLetterGap) / GapStep); ++l) {
+            for (int w = 0; w <= int((MaxWordGap - MinWordGap) / GapStep); ++w) {
+                for (std::size_t d = 0; d < GridDahs.size(); ++d) {
+                    last = std::max(last, LastWindow(GridPattern(l, w, d)));
+                }
+            }
+        }
+    }
+    return last;
+}
+
+// The best match at a start over the keyer's timings, when an "H" begins there.
+template <typename EnergyAt>
+SyncMatch BestTimingAt(EnergyAt&& quarterEnergy, std::int64_t startSample, double unitSamples)
+{
+    // Every place read here is a whole number of half dits from the start.
     auto energyAt = [&](double units) {
-        return evidence.normalisedEnergy(
-            startSample + std::int64_t(std::lround(units * unitSamples)), window);
+        return quarterEnergy(int(units * QuartersPerDit));
     };
     SyncMatch best;
     best.score = -1e300;
@@ -214,14 +329,18 @@ SyncMatch BestTimingAt(const KeyingEvidence& evidence, std::int64_t startSample,
     if ((dits - gaps) / std::sqrt(1.0 / 4 + 1.0 / 3) < GreetingLetterScore) {
         return best;
     }
+    int letterStep = -1;
     for (double letterGap = MinLetterGap; letterGap <= MaxLetterGap; letterGap += GapStep) {
+        ++letterStep;
         // The "I" after it: both its dits show key down.
         const double i0 = energyAt(7 + letterGap) - 1;
         const double i1 = energyAt(9 + letterGap) - 1;
         if (std::min(i0, i1) < 0.25 * (dits - 1)) {
             continue;
         }
+        int wordStep = -1;
         for (double wordGap = MinWordGap; wordGap <= MaxWordGap; wordGap += GapStep) {
+            ++wordStep;
             // The second "H": each of its dits shows key down.
             const double second = 10 + letterGap + wordGap;
             if (std::min({energyAt(second), energyAt(second + 2), energyAt(second + 4),
@@ -232,9 +351,10 @@ SyncMatch BestTimingAt(const KeyingEvidence& evidence, std::int64_t startSample,
             }
             // The first row digit's four dahs: a dah a third of a dit off puts the last one
             // more than a dit away.
-            for (const double dah : {MinDah + 0.1, 3.0, MaxDah - 0.1}) {
+            for (std::size_t dah = 0; dah < GridDahs.size(); ++dah) {
                 const SyncMatch match =
-                    ScoreSync(evidence, startSample, unitSamples, {dah, letterGap, wordGap});
+                    ScorePattern(GridPattern(letterStep, wordStep, dah), quarterEnergy, startSample,
+                                 unitSamples, {GridDahs[dah], letterGap, wordGap});
                 if (match.gapsQuiet && match.score > best.score) {
                     best = match;
                 }
@@ -254,13 +374,17 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
     // refined before one is chosen: on the coarse quarter-dit grid, keying twice as fast
     // matched with dits twice as long can score as high as the true match.
     std::vector<SyncMatch> bestPerUnit;
+    const SyncPattern* known = learnTiming ? nullptr : &Pattern(timing);
     for (const double unit : unitSamples) {
         SyncMatch best;
         best.score = -1e300;
         const std::int64_t step = std::max<std::int64_t>(1, std::int64_t(unit / 4));
+        const StartEnergies energies(evidence, from, to, unit,
+                                     learnTiming ? GridLastWindow() : LastWindow(*known));
         for (std::int64_t start = from; start <= to; start += step) {
-            const SyncMatch match = learnTiming ? BestTimingAt(evidence, start, unit)
-                                                : ScoreSync(evidence, start, unit, timing);
+            const SyncMatch match =
+                learnTiming ? BestTimingAt(energies.at(start), start, unit)
+                            : ScorePattern(*known, energies.at(start), start, unit, timing);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;
             }
@@ -301,12 +425,14 @@ SyncMatch FindSync(const KeyingEvidence& evidence, std::int64_t from, std::int64
 SyncMatch RefineSync(const KeyingEvidence& evidence, const SyncMatch& rough, std::int64_t earliest)
 {
     SyncMatch best = rough;
+    const SyncPattern& pattern = Pattern(rough.timing);
     const auto reach = std::int64_t(std::ceil(rough.unitSamples));
     for (int k = -12; k <= 12; ++k) {
         const double unit = rough.unitSamples * (1 + 0.0025 * k);
         for (std::int64_t start = std::max(earliest, rough.startSample - reach);
              start <= rough.startSample + reach; ++start) {
-            const SyncMatch match = ScoreSync(evidence, start, unit, rough.timing);
+            const SyncMatch match = ScorePattern(pattern, QuarterEnergies(evidence, start, unit),
+                                                 start, unit, rough.timing);
             if (match.gapsQuiet && match.score > best.score) {
                 best = match;
             }
