@@ -576,8 +576,8 @@ void FrameDecoder::endFrame()
             std::fill_n(frame.partialDigits.begin() + g * 3, 3, static_cast<signed char>(-1));
         }
     }
-    // After groups whose place was lost (a fade, a burst), the next group placed is numbered
-    // by the groups that fit between it and the last one placed before. Where another count
+    // After groups whose place was lost (a fade, a burst), the next group heard is numbered
+    // by the groups that fit between it and the last one heard before. Where another count
     // of groups fits that time too, the place may have been found a group off (a dah's tail
     // then reads as a dit), and only a change of row seen after it tells its number.
     auto keepOnlyIfNumberingShown = [this](int first, int last) {
@@ -586,22 +586,30 @@ void FrameDecoder::endFrame()
                       frame.partialDigits.begin() + (last + 1) * 3, static_cast<signed char>(-1));
         }
     };
+    // A group whose value the audio did not show holds the numbering only by chance: deep in a
+    // fade its row fits by a hair where its place is the only one left, and a row digit of
+    // dits alone ("....." or "-....") shows itself a few dits off its place, inside other
+    // digits.
+    auto heardWhereItIs = [this](int g) {
+        return placed[std::size_t(g)] && (frame.partialDigits[std::size_t(g * 3 + 1)] >= 0 ||
+                                          frame.partialDigits[std::size_t(g * 3 + 2)] >= 0);
+    };
     int numberedFrom = 0; // the first of the groups numbered together
-    int lastPlaced = -1;
+    int lastHeard = -1;
     for (int g = 0; g < group; ++g) {
-        if (!placed[std::size_t(g)]) {
+        if (!heardWhereItIs(g)) {
             continue;
         }
-        if (lastPlaced >= 0 && lastPlaced < g - 1 &&
+        if (lastHeard >= 0 && lastHeard < g - 1 &&
             !OnlyTheseGroupsFitBetween(
-                lastPlaced, g,
-                (groupStarts[std::size_t(g)] - groupEnds[std::size_t(lastPlaced)]) /
+                lastHeard, g,
+                (groupStarts[std::size_t(g)] - groupEnds[std::size_t(lastHeard)]) /
                     groupUnits[std::size_t(g)],
                 timing)) {
             keepOnlyIfNumberingShown(numberedFrom, g - 1);
             numberedFrom = g;
         }
-        lastPlaced = g;
+        lastHeard = g;
     }
     keepOnlyIfNumberingShown(numberedFrom, group - 1);
     KeepSureDigits(frame.digits, digitDoubt, std::span(groupSnrs).first(std::size_t(group)),
