@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameSync.h"
 
+#include "KeptPerTiming.h"
 #include "MorseCode.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <string_view>
 #include <vector>
 
@@ -90,18 +90,7 @@ SyncPattern MakePattern(const KeyingTiming& timing)
 
 const SyncPattern& Pattern(const KeyingTiming& timing)
 {
-    // The timings a decoder tries (the search's grid of some three hundred, and those learnt),
-    // each laid out once. Node-based, so a pattern handed out stays where it is.
-    thread_local std::map<std::array<double, 3>, SyncPattern> made;
-    const std::array<double, 3> key{timing.dahUnits, timing.letterGapUnits, timing.wordGapUnits};
-    const auto found = made.find(key);
-    if (found != made.end()) {
-        return found->second;
-    }
-    if (made.size() >= 4096) {
-        made.clear();
-    }
-    return made.emplace(key, MakePattern(timing)).first->second;
+    return KeptPerTiming<SyncPattern>(timing, MakePattern);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeyingLayout.h"
 
+#include "KeptPerTiming.h"
+
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -101,17 +102,7 @@ Place PlaceOf(double exact)
 
 const Layout& LayoutOf(const KeyingTiming& timing)
 {
-    // Node-based, so a layout handed out stays where it is.
-    thread_local std::map<std::array<double, 3>, Layout> made;
-    const std::array<double, 3> key{timing.dahUnits, timing.letterGapUnits, timing.wordGapUnits};
-    const auto found = made.find(key);
-    if (found != made.end()) {
-        return found->second;
-    }
-    if (made.size() >= 4096) {
-        made.clear();
-    }
-    return made.emplace(key, MakeLayout(timing)).first->second;
+    return KeptPerTiming<Layout>(timing, MakeLayout);
 }
 
 ValueKeying KeyingOf(const Layout& layout, int value, int nextRowDigit)
