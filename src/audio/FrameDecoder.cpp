@@ -265,6 +265,7 @@ void FrameDecoder::startFrame(const SyncMatch& match, const KeyingTiming& keying
     rowsRight = 0;
     rowsWrongInRow = 0;
     numberingContradicted = false;
+    rowMargins.fill(0);
     placed.fill(false);
     rowSeen.fill(false);
     lastEnd = nextStarts.front();
@@ -399,6 +400,7 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     numberingContradicted =
         numberingContradicted || (startSure && decision.margins[0] <= -DigitMargin &&
                                   decision.present[0] && decision.gapsQuiet);
+    rowMargins[std::size_t(group)] = startSure && decision.present[0] ? decision.margins[0] : 0;
     asked[std::size_t(group)] = question;
     lastGroupKeyedThrough = std::all_of(decision.present.begin(), decision.present.end(),
                                         [](bool present) { return present; });
@@ -558,7 +560,8 @@ void FrameDecoder::endFrame()
     const bool rowChangeSeen = !complete && rowChangeSeenIn(0, group - 1);
     const bool firstRowPlaced =
         group >= 4 && std::all_of(placed.begin(), placed.begin() + 4, [](bool p) { return p; });
-    if (numberingContradicted || !((rowChangeSeen && firstRowPlaced) || complete)) {
+    if (numberingContradicted || RowsShowANumberingAGroupOff(rowMargins, DigitMargin) ||
+        !((rowChangeSeen && firstRowPlaced) || complete)) {
         frame.digits.fill(-1);
     }
     frame.partialDigits = DigitsSureAlone(

@@ -104,6 +104,9 @@ private:
     // A row digit the audio clearly contradicts where the group's place was sure: the frame
     // is numbered wrongly (a start a group or more off), and none of its digits is kept.
     bool numberingContradicted = false;
+    // How much better each group's row fits than any other, where its place was sure and its
+    // row digit showed key down (zero elsewhere).
+    std::array<double, 24> rowMargins{};
     // Each group's place was sure and its row fits there; the last group's row was heard.
     std::array<bool, 24> placed{};
     // Every digit of the last group decided showed key down.

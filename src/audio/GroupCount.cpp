@@ -52,3 +52,14 @@ bool OnlyTheseGroupsFitBetween(int before, int after, double spanUnits, const Ke
     }
     return afterFits;
 }
+
+bool RowsShowANumberingAGroupOff(const std::array<double, 24>& rowMargins, double marginNats)
+{
+    double atRowStarts = 0;
+    double atRowEnds = 0;
+    for (int row = 0; row < 6; ++row) {
+        atRowStarts += rowMargins[std::size_t(row * 4)];
+        atRowEnds += rowMargins[std::size_t(row * 4 + 3)];
+    }
+    return atRowStarts <= -marginNats || atRowEnds <= -marginNats;
+}

@@ -33,4 +33,39 @@ TEST(GroupCount, TellsTheGroupsBetweenOnlyWhereNoOtherCountFits)
     }
 }
 
+TEST(GroupCount, TellsANumberingAGroupOffByTheRowsAtTheChanges)
+{
+    // Row margins in nats as the decoder weighs them: ~130 where a group shows its row,
+    // ~-230 where a group of the row before or after is asked as this row, 0 where the row
+    // was not heard.
+    auto margins = [](std::initializer_list<std::pair<int, double>> set) {
+        std::array<double, 24> m{};
+        m.fill(130);
+        for (const auto& [group, margin] : set) {
+            m[std::size_t(group)] = margin;
+        }
+        return m;
+    };
+    std::array<double, 24> nothingHeard{};
+    const struct Case {
+        const char* name;
+        std::array<double, 24> rowMargins;
+        bool off;
+    } cases[] = {
+        {"every row shown where it is asked", margins({}), false},
+        {"nothing heard", nothingHeard, false},
+        {"a group early: rows 2, 5 and 6 contradict their first groups, rows 3 and 4 read "
+         "by a misplaced group",
+         margins({{0, 0}, {4, -222}, {8, 214}, {12, 128}, {16, -247}, {20, -242}}), true},
+        {"a group late: the last groups of the rows contradict",
+         margins({{3, -230}, {7, -200}, {11, -250}}), true},
+        {"one group placed a few dits off reads another row", margins({{8, -214}}), false},
+        {"a weak contradiction the only row heard at the starts",
+         margins({{0, 0}, {4, -5}, {8, 0}, {12, 0}, {16, 0}, {20, 0}}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RowsShowANumberingAGroupOff(c.rowMargins, 7), c.off) << c.name;
+    }
+}
+
 } // namespace
