@@ -335,7 +335,13 @@ bool FrameDecoder::decideNextGroup(bool atEnd)
     }
     GroupDecision decision = decisions[chosen];
     question.startSample = nextStarts[chosen];
-    bool startSure = true;
+    // Where the place was lost, the places tried may all lie a few dits into the group (its
+    // own first elements unread): a shorter value then fits the rest and leads to the next
+    // group's true place ("309" read as "359" from a dozen dits in, its dahs as dits). A
+    // group's place is preceded by a word gap.
+    bool startSure = nextStarts.size() == 1 ||
+                     WordGapQuietBefore(evidence, question.startSample + decision.shiftSamples,
+                                        unitSamples, timing, decision.snr);
     double rivals = 0;
     for (std::size_t k = 0; k < decisions.size(); ++k) {
         if (k != chosen) {

@@ -28,6 +28,9 @@ constexpr double LastGapDitLimit = 0.6;
 // How far (in dits) each side of a dit its strength is read: half a second at 20 wpm,
 // short against a fade.
 constexpr int FadeReachUnits = 8;
+// A word gap holds no more than noise where its mean energy over the noise's is under this
+// share of key down's.
+constexpr double WordGapQuietShare = 0.4;
 
 // The slots of one phase of the grid: every perDit-th from phase, the textbook's grid
 // of dits.
@@ -527,8 +530,8 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
     const double above = onMean - 1;
     const int end = keying.digitEnds[2];
     const int wordGapEnd = int(std::lround(keying.end + layout.wordGap));
-    bool quiet =
-        gapMean(0, wordGapEnd) - 1 < 0.25 * above && gapMean(end, wordGapEnd) - 1 < 0.4 * above;
+    bool quiet = gapMean(0, wordGapEnd) - 1 < 0.25 * above &&
+                 gapMean(end, wordGapEnd) - 1 < WordGapQuietShare * above;
     for (int position = 1; position < 3; ++position) {
         quiet = quiet && gapMean(keying.digitEnds[std::size_t(position - 1)],
                                  keying.digitStarts[std::size_t(position)]) -
@@ -620,4 +623,19 @@ double KeyingFit(const KeyingEvidence& evidence, const GroupQuestion& question, 
         key(question.nextRowDigit);
     }
     return down / std::max(1, downCount) - up / std::max(1, upCount);
+}
+
+bool WordGapQuietBefore(const KeyingEvidence& evidence, double groupStart, double unitSamples,
+                        const KeyingTiming& timing, double keyDownAbove)
+{
+    // Dit-long windows back from the start over all of the gap but its first half dit (a
+    // keyer's gap may be a little short), judged as the word gap after a group is.
+    const int windows = std::max(1, int(std::floor(timing.wordGapUnits - 0.5)));
+    const int length = std::max(1, int(std::lround(unitSamples)));
+    double sum = 0;
+    for (int k = 1; k <= windows; ++k) {
+        sum += evidence.normalisedEnergy(std::int64_t(std::lround(groupStart - k * unitSamples)),
+                                         length);
+    }
+    return sum / windows - 1 < WordGapQuietShare * keyDownAbove;
 }

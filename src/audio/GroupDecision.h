@@ -79,3 +79,9 @@ GroupDecision DecideGroup(const KeyingEvidence& evidence, const GroupQuestion& q
 // that digit alone (with a dit of gap each side), where the timing puts it.
 double KeyingFit(const KeyingEvidence& evidence, const GroupQuestion& question, int value,
                  int onlyDigit = -1);
+
+// Whether the word gap before a group starting at groupStart holds no more than noise, beside
+// key down of keyDownAbove over the noise per dit: a place a few dits into a group (its first
+// elements before it) has key down there.
+bool WordGapQuietBefore(const KeyingEvidence& evidence, double groupStart, double unitSamples,
+                        const KeyingTiming& timing, double keyDownAbove);

@@ -268,4 +268,32 @@ TEST(GroupDecision, FindsKeyDownInEachGap)
     }
 }
 
+// After a lost place, the places tried may all lie some dits into a group: a shorter value
+// then fits the rest ("309" from a dozen dits in reads as "359", its dahs as dits), and only
+// the key down before such a place tells it from the group's start.
+TEST(GroupDecision, HearsTheWordGapBeforeAGroupOnlyAtItsStart)
+{
+    std::vector<KeyDown> unused;
+    const double start = 100 + AppendKeying("269 ", 0, unused) * UnitSamples + 7 * UnitSamples;
+    const struct Case {
+        const char* name;
+        double offsetUnits;
+        bool quiet;
+    } cases[] = {
+        {"at the group's start", 0, true},
+        {"a dit early, in the word gap", -1, true},
+        {"a dozen dits in", 12, false},
+        {"at its first dah, after three dits", 6, false},
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const KeyingEvidence evidence = Keyed("269 309 314", 16, seed);
+        for (const Case& c : cases) {
+            EXPECT_EQ(WordGapQuietBefore(evidence, start + c.offsetUnits * UnitSamples, UnitSamples,
+                                         KeyingTiming{}, 15),
+                      c.quiet)
+                << c.name << ", seed " << seed;
+        }
+    }
+}
+
 } // namespace
