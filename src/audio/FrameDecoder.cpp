@@ -256,8 +256,8 @@ void FrameDecoder::startFrame(const SyncMatch& match, const KeyingTiming& keying
     digitDoubt.fill(0);
     syncSample = match.startSample;
     unitSamples = match.unitSamples;
-    timing = keying;
-    timingAtStart = keying;
+    timing = TextbookIfWithinAStep(keying);
+    timingAtStart = timing;
     ditSnr = std::max(0.5, match.snr);
     nextStarts = {double(match.startSample) + SyncToFirstGroupUnits(timing) * unitSamples};
     group = 0;

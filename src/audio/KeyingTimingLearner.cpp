@@ -22,6 +22,8 @@ constexpr PartSteps Dah{&KeyingTiming::dahUnits, 0.025, 2.3, 3.7};
 constexpr std::array<PartSteps, 2> Gaps{
     {{&KeyingTiming::letterGapUnits, 0.05, 1.8, 5.5}, {&KeyingTiming::wordGapUnits, 0.1, 4.5, 13}}};
 constexpr int Rounds = 2;
+// Steps a little over one, so that a part one step off the textbook's is within it.
+constexpr double StepTolerance = 1.01;
 // How much better (in amplitudes over the noise's, per group) the groups must fit the
 // timing learnt than the one "HI HI" showed. Noise alone lends the best of the timings tried
 // up to about 0.14 at -10 dB.
@@ -56,10 +58,22 @@ KeyingTiming WithDitScaled(const KeyingTiming& timing, double scale)
 
 } // namespace
 
+KeyingTiming TextbookIfWithinAStep(const KeyingTiming& timing)
+{
+    const KeyingTiming textbook;
+    const bool withinAStep =
+        std::abs(timing.dahUnits - textbook.dahUnits) <= Dah.step * StepTolerance &&
+        std::all_of(Gaps.begin(), Gaps.end(), [&](const PartSteps& part) {
+            return std::abs(timing.*part.member - textbook.*part.member) <=
+                   part.step * StepTolerance;
+        });
+    return withinAStep ? textbook : timing;
+}
+
 void KeyingTimingLearner::reset(const KeyingTiming& fromGreeting)
 {
-    greeting = fromGreeting;
-    learnt = fromGreeting;
+    greeting = TextbookIfWithinAStep(fromGreeting);
+    learnt = greeting;
     learntUnit.reset();
     groups.clear();
     shown = false;
@@ -198,6 +212,7 @@ void KeyingTimingLearner::add(const KeyingEvidence& evidence, const GroupQuestio
             learn(part, false);
         }
     }
+    learnt = TextbookIfWithinAStep(learnt);
     const double gain =
         fit(evidence, learnt, learntUnit, false) + fit(evidence, learnt, learntUnit, true) -
         fit(evidence, greeting, std::nullopt, false) - fit(evidence, greeting, std::nullopt, true);

@@ -8,6 +8,13 @@
 #include <deque>
 #include <optional>
 
+// A timing within one step of the textbook's in every part (as the learner below steps them)
+// is the textbook's: noise moves the best of the timings tried by a step now and then, and a
+// frame decided in a timing off the textbook's counts each digit as less sure, and hands that
+// timing on to the frames after it (in white noise at -10 dB, after one such frame the rest
+// were kept whole half as often).
+KeyingTiming TextbookIfWithinAStep(const KeyingTiming& timing);
+
 // Follows a keyer's dit, dah, letter gap and word gap through a frame from the groups decided:
 // the timing is the one at which the keying of the last groups, each at its best start, fits
 // the audio best. All of them together, not a step after each group: one group's fit is
