@@ -25,6 +25,9 @@ constexpr double ChainLeadSeconds = 10;
 // another chain's tone. To make room for a new tone, a chain missing for a second will do.
 constexpr int IdleRows = 120; // 15 s
 constexpr int MakeRoomRows = 8;
+// A chain that has heard no frame this long after its start may make room for the
+// strongest keyed tone even while its own tone is there.
+constexpr double ChainProvenSeconds = 10;
 constexpr double SameToneHz = 20;
 // The search in every keyer's timing finds a keyer off the textbook's timing in the first
 // frames; in noise with other stations keying it costs nine tenths of the decoding (200 s of
@@ -185,13 +188,25 @@ void BeaconPipeline::startChainsAtNewTones()
         }
         if (chains.size() >= MaxChains) {
             // The chain missing longest makes room, if one is missing at all.
-            const auto idlest =
+            auto idlest =
                 std::max_element(chains.begin(), chains.end(), [](const auto& a, const auto& b) {
                     return (a->inFrame() ? -1 : a->absentRows()) <
                            (b->inFrame() ? -1 : b->absentRows());
                 });
             if ((*idlest)->inFrame() || (*idlest)->absentRows() < MakeRoomRows) {
-                return;
+                // The strongest keyed tone is the beacon's likeliest: a chain that has heard
+                // no frame in its first seconds makes room for it, though its tone is there
+                // (a hum harmonic or a birdie that the steady tones' test missed, which held
+                // every chain while the beacon's tone moved and its next frames went by).
+                const bool strongestKeyed = scout.present() && toneHz == candidates.front();
+                idlest = std::find_if(chains.begin(), chains.end(), [this](const auto& chain) {
+                    return !chain->inFrame() && !chain->heardAFrame() &&
+                           double(samplesPushed - chain->firstSample()) / rateHz >=
+                               ChainLeadSeconds + ChainProvenSeconds;
+                });
+                if (!strongestKeyed || idlest == chains.end()) {
+                    return;
+                }
             }
             chains.erase(idlest);
         }

@@ -34,6 +34,7 @@ ToneChain::ToneChain(double sampleRateHz, int firstBin, double binHz, int trackR
         frame.startSeconds += offsetSeconds;
         frame.endSeconds += offsetSeconds;
         frame.toneHz = toneAtSeconds((frame.startSeconds + frame.endSeconds) / 2);
+        framesHeard = true;
         if (frameHandler) {
             frameHandler(frame);
         }

@@ -40,6 +40,10 @@ public:
     // How far the tone has moved since the chain began (a chain begun on the spread of a
     // stronger tone walks over to it).
     double movedHz() const { return std::abs(track.currentToneHz() - startHz); }
+    // Whether the chain itself has handed on a frame.
+    bool heardAFrame() const { return framesHeard; }
+    // The first sample of the audio the chain decodes.
+    std::int64_t firstSample() const { return firstOutput * downconverter.samplesPerOutput(); }
     // How long the tone has been missing from the spectra, in rows.
     int absentRows() const { return rowsAbsent; }
     BeaconDecoder::Status status() const;
@@ -59,5 +63,6 @@ private:
     FrameDecoder decoder;
     std::deque<std::pair<double, double>> toneHistory; // (seconds, tone Hz)
     int rowsAbsent = 0;
+    bool framesHeard = false;
     std::function<void(const HeardFrame&)> frameHandler;
 };

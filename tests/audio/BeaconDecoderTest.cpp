@@ -163,6 +163,21 @@ TEST(BeaconDecoder, HearsTheBeaconBesideACarrierTenDbStronger)
     }
 }
 
+// Hum harmonics that the steady tones' test misses now and then stand out as keyed tones and
+// are given decoders of their own; they must not hold every decoder when the beacon's tone
+// moves between frames (here each frame at a tone of its own: 825, 654 and 1464 Hz).
+TEST(BeaconDecoder, FollowsTheBeaconToANewToneUnderHum)
+{
+    BeaconSynthOptions options;
+    options.wordsPerMinute = 20;
+    options.snrDb2500 = 0;
+    options.frames = 3;
+    options.humDb = 10;
+    options.seed = 9950;
+    BeaconSynth synth(options);
+    EXPECT_EQ(CompleteLines(DecodeSamples(synth.renderAll(), options.rateHz)), KeyedLines(synth));
+}
+
 // Another station keying beside the beacon, as strong or stronger, has a decoder of its own:
 // it no longer takes the beacon's away. And the beacon heard at two tones at once (as a
 // receiver's image gives it) is written once.
